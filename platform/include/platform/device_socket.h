@@ -1,0 +1,33 @@
+// The client side of a device socket: one Unix stream socket per present camera, found in the device
+// directory; open = connect, close = close, each control request is one frame answered in order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Full paths of the Unix sockets in `directory`, in ascending byte order of their names. Entries that
+// are not sockets are ignored; a missing or unreadable directory lists nothing.
+std::vector<std::string> listDeviceSockets(const std::string& directory);
+
+// Connects to the device socket at `path`. Returns the handle, or -1.
+int openDevice(const std::string& path);
+void closeDevice(int handle);
+
+// How long a control request waits for its reply before it is counted as failed. The camera answers a
+// command within its own pause, so a silent peer is a dead peer; video reads wait for a whole transfer
+// and are given their own bound by the caller.
+inline constexpr int kDefaultReplyTimeoutMs = 10000;
+
+// Sends one control request and waits for its reply. Returns true when the device reported the request
+// done; the reply's bytes are copied to `output` and their count to `*returned` (may be null). A refused
+// connection, a peer that closes mid-request, a silent peer or a malformed reply all fail. A failed
+// request leaves `output` as it was, except when the peer broke off in the middle of the reply's bytes:
+// those that had arrived are in `output`, and the caller discards them.
+bool deviceControl(int handle, std::uint32_t code, const void* input, std::uint32_t inputLength,
+                   void* output, std::uint32_t outputCapacity, std::uint32_t* returned,
+                   int timeoutMs = kDefaultReplyTimeoutMs);
+
+}  // namespace platform

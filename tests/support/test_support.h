@@ -1,0 +1,95 @@
+// Helpers shared by the test suites: private temporary directories, environment overrides, and a
+// minimal device-socket server written independently of the simulator, so the wire protocol is pinned
+// by the tests themselves.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh directory (mode 0700) removed with everything in it at destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Sets an environment variable for the lifetime of the object, restoring the old value afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+// One request frame as a device server received it.
+struct Frame {
+    int connection = 0;  // 1, 2, … in accept order
+    std::uint32_t code = 0;
+    std::vector<std::uint8_t> input;
+    std::uint32_t outputCapacity = 0;
+};
+
+// What the server does with one request: either answer (result, bytes) or write raw bytes and/or close.
+struct Answer {
+    std::uint32_t result = 1;
+    std::vector<std::uint8_t> bytes;       // reply data (the server sends exactly these)
+    std::vector<std::uint8_t> rawReply;    // when not empty: sent as is instead of a well-formed reply
+    bool closeInstead = false;             // close the connection without answering
+    bool silent = false;                   // never answer (the connection stays open)
+};
+
+// A device socket served by a thread of the test: reads request frames, records them, and answers
+// through the given policy (default: result 1 with `outputCapacity` zero bytes).
+class FakeDevice {
+public:
+    using Policy = std::function<Answer(const Frame&)>;
+
+    explicit FakeDevice(std::string socketPath, Policy policy = {});
+    ~FakeDevice();
+    FakeDevice(const FakeDevice&) = delete;
+    FakeDevice& operator=(const FakeDevice&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::vector<Frame> frames() const;
+    int connections() const { return connections_.load(); }
+
+private:
+    void serve();
+
+    std::string path_;
+    Policy policy_;
+    int listenFd_ = -1;
+    int wakeFd_[2] = {-1, -1};
+    std::atomic<int> connections_{0};
+    mutable std::mutex lock_;
+    std::vector<Frame> frames_;
+    std::thread thread_;
+};
+
+// Little-endian bytes of a u32, for building expected frames.
+std::vector<std::uint8_t> le32(std::uint32_t value);
+
+// Concatenates byte lists.
+std::vector<std::uint8_t> concat(std::initializer_list<std::vector<std::uint8_t>> parts);
+
+}  // namespace testsupport
