@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +121,13 @@ FakeDevice::~FakeDevice() {
     ::unlink(path_.c_str());
 }
 
+int FakeDevice::waitForConnections(int count) const {
+    for (int waited = 0; connections_.load() < count && waited < 5000; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return connections_.load();
+}
+
 std::vector<Frame> FakeDevice::frames() const {
     std::lock_guard guard(lock_);
     return frames_;
@@ -168,9 +176,8 @@ void FakeDevice::serve() {
                     frames_.push_back(frame);
                 }
                 Answer answer = policy_(frame);
-                if (answer.closeInstead) {
-                    alive = false;
-                } else if (!answer.silent) {
+                alive = !answer.closeInstead && !answer.closeAfter;
+                if (!answer.closeInstead && !answer.silent) {
                     writeAll(fd, answer.rawReply.empty()
                                      ? concat({le32(answer.result),
                                                le32(static_cast<std::uint32_t>(answer.bytes.size())),

@@ -56,6 +56,7 @@ struct Answer {
     std::vector<std::uint8_t> rawReply;    // when not empty: sent as is instead of a well-formed reply
     bool closeInstead = false;             // close the connection without answering
     bool silent = false;                   // never answer (the connection stays open)
+    bool closeAfter = false;               // close the connection after answering
 };
 
 // A device socket served by a thread of the test: reads request frames, records them, and answers
@@ -72,6 +73,9 @@ public:
     const std::string& path() const { return path_; }
     std::vector<Frame> frames() const;
     int connections() const { return connections_.load(); }
+    // Waits (up to five seconds) until the server has accepted at least `count` connections; a client's
+    // connect returns before the server gets round to accepting it. Returns the count reached.
+    int waitForConnections(int count) const;
 
 private:
     void serve();

@@ -1,0 +1,91 @@
+/*
+ * Linkwell: the USB camera library.
+ *
+ * Plain C interface. Every call that talks to a camera opens the device, makes its requests and closes
+ * it again before it returns; no handle is kept between calls. Results: non-zero for success, 0 for
+ * failure, unless a call says otherwise. Values inside command packets travel big-endian; records in
+ * memory are little-endian.
+ *
+ * A camera is named either by its device index (0 to 7, `BusIndex`: the position of the camera in the
+ * library's last enumeration) or by a camera descriptor whose name ends in "-N", N being that index.
+ */
+#ifndef LINKWELL_LINKWELL_H
+#define LINKWELL_LINKWELL_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define LINKWELL_API __attribute__((visibility("default")))
+#else
+#define LINKWELL_API
+#endif
+
+/* The 255-byte camera descriptor (no padding): name text, then two values carried along unread. */
+#pragma pack(push, 1)
+typedef struct CameraDescriptor {
+    char szName[252];   /* zero-terminated name; a USB camera's ends in "-N" */
+    uint16_t wValue;    /* supplied by the library that listed the camera */
+    uint8_t bValue;     /* likewise */
+} CameraDescriptor;
+#pragma pack(pop)
+
+/* I2C address of the camera's own register device. */
+#define LINKWELL_REGISTER_DEVICE 0x7A
+
+/* ---- Command channel ---------------------------------------------------------------------------- */
+
+/* Sends a set-value command (codes 8, 18, 28): selector 0, the command code and three 16-bit words
+ * (only their low 16 bits travel). Pauses 100 ms afterwards. Returns the write's result. */
+LINKWELL_API int32_t SendCommand(int8_t BusIndex, uint32_t uCommand, uint32_t uWord1, uint32_t uWord2,
+                                 uint32_t uWord3);
+
+/* Asks the camera for a value (command code 12 with the feature identifier as `uWord`). Reply bytes 0-3
+ * land in *puFirst and 4-7 in *puSecond, each read little-endian. A failed reply read stores 0 in both;
+ * a failed write leaves them untouched. Returns the reply read's result. */
+LINKWELL_API int32_t ReceiveStatus(int8_t BusIndex, uint32_t uCommand, uint32_t uWord, uint32_t* puFirst,
+                                   uint32_t* puSecond);
+
+/* Reads the camera status word (big-endian in the reply). 0 means ready. Returns non-zero when the
+ * reply was read. */
+LINKWELL_API int32_t GetCameraStatus(int8_t BusIndex, uint32_t* puStatus);
+
+/* Writes a 16-bit I2C register of the device at `uDevAddr`. Returns the write's result. */
+LINKWELL_API int32_t SendI2C(int8_t BusIndex, uint8_t uDevAddr, uint8_t uRegAddr, uint8_t uDataHigh,
+                             uint8_t uDataLow);
+
+/* Reads a 16-bit I2C register into *puDataHigh and *puDataLow. Returns the reply read's result. */
+LINKWELL_API int32_t ReceiveI2C(int8_t BusIndex, uint8_t uDevAddr, uint8_t uRegAddr, uint8_t* puDataHigh,
+                                uint8_t* puDataLow);
+
+/* Writes one data byte to an I2C register. Returns the write's result. */
+LINKWELL_API int32_t SendI2C_OneDataByte(int8_t BusIndex, uint8_t uDevAddr, uint8_t uRegAddr, uint8_t uData);
+
+/* Writes a 16-bit value to a register of the camera's register device (address 0x7A). */
+LINKWELL_API int32_t SetRegister(const CameraDescriptor* pDescriptor, uint8_t uRegAddr, uint16_t uValue);
+
+/* Reads the camera's 128-byte identification block into `pBuffer` (bytes 3-4: model code, bytes 5-7:
+ * serial number, both big-endian). Returns 1 on success, 0 on failure. */
+LINKWELL_API int32_t USBGetCameraID(const CameraDescriptor* pDescriptor, uint8_t* pBuffer);
+
+/* Non-zero when the descriptor names a device index 0 to 7; the device is not touched. */
+LINKWELL_API int32_t USBControlLink(const CameraDescriptor* pDescriptor);
+
+/* Software reset: does nothing and returns 1. */
+LINKWELL_API int32_t USBDeviceSWReset(const CameraDescriptor* pDescriptor);
+
+/* Does nothing and returns 0. The front's GetData hands over its descriptor and two words in reverse
+ * order. */
+LINKWELL_API int32_t USBGetData(uint32_t uWord2, uint32_t uWord1, const CameraDescriptor* pDescriptor);
+
+/* Opens and closes the named device without sending anything; always returns 0. */
+LINKWELL_API int32_t USBReset(const CameraDescriptor* pDescriptor);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* LINKWELL_LINKWELL_H */

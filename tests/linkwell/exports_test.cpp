@@ -1,0 +1,71 @@
+// The shared library exports exactly Linkwell's named exports, and the ordinal table the front binds
+// by is complete and consistent.
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "linkwell/ordinals.h"
+
+namespace {
+
+// Exports whose operations are not part of the library yet; the list shrinks as they arrive.
+const std::set<std::string> kNotYetBuilt = {
+    "USBReadDeviceParams", "USBGetSuppDeviceList", "USBInitDevice",        "USBRegisterClient",
+    "USBDeRegisterClient", "USBSetFormat",         "USBSetCameraFeature",  "USBGetCameraFeature",
+    "USBSetOnOffFeature",  "USBGetOnOffFeature",   "USBSetAutoFeature",    "USBGetAutoFeature",
+    "USBSaveParams",       "USBLoadParams",        "USBSendTable",         "USBLiveVideoStart",
+    "USBLiveVideoStop",    "USBSetScanArea",       "USBCaptureFrame",      "USBLiveVideoStartEx",
+    "USBRegisterPNPFunction", "USBVideoOnCallbackStart", "USBGetUrgentInfo", "USBCaptureFrameEx",
+    "DLL_Thread",          "PNPFunctionThreadStop", "ReadDataFromFlash",   "SetCameraWindow",
+    "WriteDataToFlash",
+};
+
+std::set<std::string> definedDynamicSymbols(const std::string& library) {
+    std::set<std::string> names;
+    std::string command = "nm -D --defined-only '" + library + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return names;
+    }
+    char line[512];
+    while (std::fgets(line, sizeof(line), pipe) != nullptr) {
+        char type = 0;
+        char name[400] = {};
+        if (std::sscanf(line, "%*s %c %399s", &type, name) == 2) {
+            names.insert(name);
+        }
+    }
+    ::pclose(pipe);
+    return names;
+}
+
+TEST(Exports, OrdinalTableIsOneToThirtyWithDistinctNames) {
+    std::set<std::string> names;
+    for (int i = 0; i < LINKWELL_ORDINAL_COUNT; ++i) {
+        EXPECT_EQ(g_LinkwellOrdinals[i].nOrdinal, i + 1);
+        names.insert(g_LinkwellOrdinals[i].szExport);
+    }
+    for (const char* named : g_LinkwellNamedExports) {
+        names.insert(named);
+    }
+    EXPECT_EQ(names.size(), std::size_t{LINKWELL_ORDINAL_COUNT + LINKWELL_NAMED_EXPORT_COUNT});
+    EXPECT_STREQ(g_LinkwellOrdinals[21].szExport, "SendI2C");
+}
+
+TEST(Exports, SharedLibraryExportsExactlyTheNamedExports) {
+    std::set<std::string> expected;
+    for (const auto& entry : g_LinkwellOrdinals) {
+        expected.insert(entry.szExport);
+    }
+    for (const char* named : g_LinkwellNamedExports) {
+        expected.insert(named);
+    }
+    for (const auto& pending : kNotYetBuilt) {
+        ASSERT_EQ(expected.erase(pending), 1u) << pending << " is not an export at all";
+    }
+    EXPECT_EQ(definedDynamicSymbols(LINKWELL_SHARED_LIBRARY), expected);
+}
+
+}  // namespace
