@@ -74,6 +74,35 @@ CommandPacket identificationRead(std::uint16_t offset) {
     return makeCommandPacket(data);
 }
 
+CommandPacket flashStatusRequest(std::uint8_t block) {
+    const std::uint8_t data[] = {block, kCmdFlashStatus, 0, 0, 0, 0, 0, 0};
+    return makeCommandPacket(data);
+}
+
+CommandPacket flashErase(std::uint8_t block) {
+    const std::uint8_t data[] = {block, kCmdFlashErase, 0, 0, 0, 0, 0, 0};
+    return makeCommandPacket(data);
+}
+
+CommandPacket flashWrite(std::uint8_t block, std::uint16_t offset, std::span<const std::uint8_t> chunk) {
+    std::array<std::uint8_t, 5 + kFlashChunk> data{};
+    std::size_t count = chunk.size() < kFlashChunk ? chunk.size() : kFlashChunk;
+    data[0] = block;
+    data[1] = kCmdFlashWrite;
+    data[2] = highByte(offset);
+    data[3] = lowByte(offset);
+    data[4] = static_cast<std::uint8_t>(count);
+    if (count > 0) {
+        std::memcpy(data.data() + 5, chunk.data(), count);
+    }
+    return makeCommandPacket({data.data(), 5 + count});
+}
+
+CommandPacket flashRead(std::uint8_t block, std::uint16_t offset) {
+    const std::uint8_t data[] = {block, kCmdFlashRead, highByte(offset), lowByte(offset), kReplySize, 0, 0, 0};
+    return makeCommandPacket(data);
+}
+
 std::uint32_t readBigEndian32(const std::uint8_t* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
            static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);

@@ -60,6 +60,13 @@ CommandPacket i2cRead(std::uint8_t deviceAddress, std::uint8_t reg);
 CommandPacket i2cWriteByte(std::uint8_t deviceAddress, std::uint8_t reg, std::uint8_t data);
 CommandPacket identificationRead(std::uint16_t offset);
 
+// Flash: status poll, erase, one data chunk (at most 51 bytes), one 64-byte read.
+inline constexpr std::size_t kFlashChunk = 51;
+CommandPacket flashStatusRequest(std::uint8_t block);
+CommandPacket flashErase(std::uint8_t block);
+CommandPacket flashWrite(std::uint8_t block, std::uint16_t offset, std::span<const std::uint8_t> chunk);
+CommandPacket flashRead(std::uint8_t block, std::uint16_t offset);
+
 std::uint32_t readBigEndian32(const std::uint8_t* bytes);
 
 }  // namespace linkwell

@@ -18,8 +18,7 @@ const std::set<std::string> kNotYetBuilt = {
     "USBSaveParams",       "USBLoadParams",        "USBSendTable",         "USBLiveVideoStart",
     "USBLiveVideoStop",    "USBSetScanArea",       "USBCaptureFrame",      "USBLiveVideoStartEx",
     "USBRegisterPNPFunction", "USBVideoOnCallbackStart", "USBGetUrgentInfo", "USBCaptureFrameEx",
-    "DLL_Thread",          "PNPFunctionThreadStop", "ReadDataFromFlash",   "SetCameraWindow",
-    "WriteDataToFlash",
+    "DLL_Thread",          "PNPFunctionThreadStop", "SetCameraWindow",
 };
 
 std::set<std::string> definedDynamicSymbols(const std::string& library) {

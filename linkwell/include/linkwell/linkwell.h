@@ -84,6 +84,18 @@ LINKWELL_API int32_t USBGetData(uint32_t uWord2, uint32_t uWord1, const CameraDe
 /* Opens and closes the named device without sending anything; always returns 0. */
 LINKWELL_API int32_t USBReset(const CameraDescriptor* pDescriptor);
 
+/* ---- Flash memory ------------------------------------------------------------------------------ */
+
+/* Flash blocks: 0 holds the camera data record, 1 the parameter presets, 2 is spare. A transfer moves
+ * 1 to 16834 bytes from the start of a block. */
+
+/* Reads `uSize` bytes from the start of block `uBlock` into `pBuffer`. Non-zero on success. */
+LINKWELL_API int32_t ReadDataFromFlash(int8_t BusIndex, uint32_t uBlock, uint32_t uSize, uint8_t* pBuffer);
+
+/* Erases block `uBlock` and writes `uSize` bytes of `pData` to it from offset 0. Non-zero on success;
+ * on failure the block may be erased or partly written. */
+LINKWELL_API int32_t WriteDataToFlash(int8_t BusIndex, uint32_t uBlock, uint32_t uSize, const uint8_t* pData);
+
 #ifdef __cplusplus
 }
 #endif
