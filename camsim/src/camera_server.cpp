@@ -1,0 +1,232 @@
+#include "camera_server.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "device_listener.h"
+
+namespace camsim {
+
+namespace {
+
+constexpr int kAcceptRetryMs = 100;  // pause after a failed accept (descriptor limit and the like)
+
+template <typename Map, typename Key>
+std::optional<typename Map::mapped_type> lookup(const Map& map, Key key) {
+    auto at = map.find(key);
+    return at == map.end() ? std::nullopt : std::optional<typename Map::mapped_type>(at->second);
+}
+
+std::optional<std::uint32_t> lookupFeature(const std::map<std::uint16_t, std::uint32_t>& map,
+                                           std::uint32_t identifier) {
+    return identifier > 0xFFFF ? std::nullopt : lookup(map, static_cast<std::uint16_t>(identifier));
+}
+
+}  // namespace
+
+std::unique_ptr<CameraServer> CameraServer::plug(const Model& model, const std::string& directory,
+                                                 const std::string& name, std::string& error) {
+    int wakeFd = ::eventfd(0, EFD_CLOEXEC);
+    if (wakeFd < 0) {
+        error = std::string("cannot create an event descriptor: ") + std::strerror(errno);
+        return nullptr;
+    }
+    int listenFd = listenOnDeviceSocket(directory, name, error);
+    if (listenFd < 0) {
+        ::close(wakeFd);
+        return nullptr;
+    }
+    std::unique_ptr<CameraServer> server(new CameraServer(model, directory + "/" + name, listenFd, wakeFd));
+    try {
+        server->acceptThread_ = std::thread([raw = server.get()] { raw->acceptConnections(); });
+    } catch (const std::system_error& failure) {
+        error = std::string("cannot start serving ") + server->socketPath_ + ": " + failure.what();
+        return nullptr;  // the server's destructor removes the socket
+    }
+    return server;
+}
+
+CameraServer::CameraServer(const Model& model, std::string socketPath, int listenFd, int wakeFd)
+    : model_(model),
+      socketPath_(std::move(socketPath)),
+      listenFd_(listenFd),
+      wakeFd_(wakeFd),
+      state_(initialCameraState(model)) {}
+
+CameraServer::~CameraServer() {
+    stop();
+}
+
+void CameraServer::stop() {
+    std::uint64_t one = 1;
+    // An eventfd write fails only on counter overflow, which a single stop cannot reach.
+    [[maybe_unused]] ssize_t written = ::write(wakeFd_, &one, sizeof(one));
+    if (acceptThread_.joinable()) {
+        acceptThread_.join();
+    }
+    ::unlink(socketPath_.c_str());
+    ::close(listenFd_);
+    for (Connection& connection : connections_) {
+        ::shutdown(connection.fd, SHUT_RDWR);  // wakes the connection's thread wherever it waits
+    }
+    for (Connection& connection : connections_) {
+        connection.thread.join();
+        ::close(connection.fd);
+    }
+    connections_.clear();
+    ::close(wakeFd_);
+}
+
+void CameraServer::acceptConnections() {
+    for (;;) {
+        pollfd watch[2] = {{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
+        if (::poll(watch, 2, -1) < 0 && errno != EINTR) {
+            break;
+        }
+        if ((watch[0].revents & POLLIN) != 0) {
+            break;
+        }
+        if ((watch[1].revents & POLLIN) == 0) {
+            continue;
+        }
+        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN) {
+                pollfd wait = {wakeFd_, POLLIN, 0};
+                ::poll(&wait, 1, kAcceptRetryMs);
+            }
+            continue;
+        }
+        joinFinishedConnections();
+        Connection& connection = connections_.emplace_back();
+        connection.fd = fd;
+        try {
+            connection.thread = std::thread([this, &connection] { serve(connection); });
+        } catch (const std::system_error&) {
+            ::close(fd);  // no thread to serve it: the client sees the connection end
+            connections_.pop_back();
+        }
+    }
+}
+
+void CameraServer::joinFinishedConnections() {
+    for (auto it = connections_.begin(); it != connections_.end();) {
+        if (it->finished.load()) {
+            it->thread.join();
+            ::close(it->fd);
+            it = connections_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CameraServer::serve(Connection& connection) {
+    ConnectionState state;
+    for (;;) {
+        std::uint8_t headerBytes[platform::kFrameHeaderSize];
+        if (!platform::receiveAll(connection.fd, headerBytes, sizeof(headerBytes), -1)) {
+            break;
+        }
+        platform::RequestHeader header = platform::decodeRequestHeader(headerBytes);
+        if (header.inputLength > platform::kMaxFrameBytes ||
+            header.outputCapacity > platform::kMaxFrameBytes) {
+            break;  // not a frame this protocol can carry: the peer is out of step
+        }
+        std::vector<std::uint8_t> input;
+        try {
+            input.resize(header.inputLength);
+        } catch (const std::bad_alloc&) {
+            break;  // no room for the request: the connection ends as for any request it cannot take
+        }
+        if (!input.empty() && !platform::receiveAll(connection.fd, input.data(), input.size(), -1)) {
+            break;
+        }
+        std::optional<Response> response = answer(state, header, std::move(input));
+        if (!response) {
+            break;
+        }
+        std::vector<std::uint8_t> reply = platform::encodeReply(response->done, response->output);
+        if (!platform::sendAll(connection.fd, reply.data(), reply.size())) {
+            break;
+        }
+    }
+    ::shutdown(connection.fd, SHUT_RDWR);  // the peer sees the end at once; the descriptor closes on join
+    connection.finished.store(true);
+}
+
+std::optional<Response> CameraServer::answer(ConnectionState& connection,
+                                             const platform::RequestHeader& header,
+                                             std::vector<std::uint8_t> input) {
+    std::lock_guard lock(mutex_);
+    log_.push_back({header.code, std::move(input), header.outputCapacity});
+    const std::vector<std::uint8_t>& bytes = log_.back().input;
+    if (dropPending_) {
+        dropPending_ = false;
+        return std::nullopt;
+    }
+    if (failuresPending_ > 0) {
+        --failuresPending_;
+        return Response{};
+    }
+    return handleRequest(state_, connection, header.code, bytes, header.outputCapacity);
+}
+
+std::vector<RecordedRequest> CameraServer::requests() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+void CameraServer::clearRequests() {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+}
+
+void CameraServer::failNextRequests(int count) {
+    std::lock_guard lock(mutex_);
+    failuresPending_ = count > 0 ? count : 0;
+}
+
+void CameraServer::dropConnectionOnNextRequest() {
+    std::lock_guard lock(mutex_);
+    dropPending_ = true;
+}
+
+void CameraServer::setStatusWord(std::uint32_t status) {
+    std::lock_guard lock(mutex_);
+    state_.statusWord = status;
+}
+
+std::optional<std::uint16_t> CameraServer::i2cRegister(std::uint8_t deviceAddress, std::uint8_t reg) const {
+    std::lock_guard lock(mutex_);
+    return deviceAddress == kRegisterDeviceAddress ? lookup(state_.registers, reg) : std::nullopt;
+}
+
+std::optional<std::uint32_t> CameraServer::featureValue(std::uint32_t identifier) const {
+    std::lock_guard lock(mutex_);
+    return lookupFeature(state_.featureValues, identifier);
+}
+
+std::optional<std::uint32_t> CameraServer::featureOnOff(std::uint32_t identifier) const {
+    std::lock_guard lock(mutex_);
+    return lookupFeature(state_.featureOnOff, identifier);
+}
+
+std::optional<std::uint32_t> CameraServer::featureAuto(std::uint32_t identifier) const {
+    std::lock_guard lock(mutex_);
+    return lookupFeature(state_.featureAuto, identifier);
+}
+
+int CameraServer::fifoResets() const {
+    std::lock_guard lock(mutex_);
+    return state_.fifoResets;
+}
+
+}  // namespace camsim

@@ -1,0 +1,213 @@
+#include "camsim/camera_state.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/device_wire.h"
+
+namespace camsim {
+
+namespace {
+
+constexpr std::size_t kPipeHeaderSize = 8;
+constexpr std::uint32_t kCommandPipe = 0;
+constexpr std::uint32_t kReplyPipe = 1;
+
+// Command codes (data byte 1).
+enum Command : std::uint8_t {
+    kFifoReset = 5,
+    kI2cWrite = 7,
+    kSetValue = 8,
+    kI2cRead = 9,
+    kI2cWriteByte = 10,
+    kIdentificationRead = 11,
+    kReadValue = 12,
+    kSetOnOff = 18,
+    kSetAuto = 28,
+    kStatus = 100,
+};
+
+// The value read says 3 in its length word but carries 4 data bytes.
+constexpr std::uint32_t kReadValueLengthWord = 3;
+constexpr std::size_t kReadValueDataBytes = 4;
+
+// Data bytes a command needs at least.
+std::size_t minimumDataBytes(std::uint8_t code) {
+    switch (code) {
+        case kFifoReset:
+            return 3;
+        case kI2cWrite:
+            return 5;
+        case kSetValue:
+        case kSetOnOff:
+        case kSetAuto:
+            return 8;
+        case kI2cRead:
+            return 3;
+        case kI2cWriteByte:
+            return 4;
+        case kIdentificationRead:
+            return 5;
+        case kReadValue:
+            return kReadValueDataBytes;
+        default:
+            return 2;  // selector and code
+    }
+}
+
+std::uint16_t bigEndian16(std::span<const std::uint8_t> data, std::size_t at) {
+    return static_cast<std::uint16_t>(data[at] << 8 | data[at + 1]);
+}
+
+using Reply = std::array<std::uint8_t, kReplySize>;
+
+// The data bytes of a command write, or nullopt when the pipe header does not fit the input.
+std::optional<std::span<const std::uint8_t>> commandData(std::span<const std::uint8_t> input) {
+    if (input.size() < kPipeHeaderSize || platform::getU32(input.data()) != kCommandPipe) {
+        return std::nullopt;
+    }
+    std::uint32_t lengthWord = platform::getU32(input.data() + 4);
+    std::span<const std::uint8_t> data = input.subspan(kPipeHeaderSize);
+    bool valueRead =
+        data.size() == kReadValueDataBytes && lengthWord == kReadValueLengthWord && data[1] == kReadValue;
+    if (data.size() != lengthWord && !valueRead) {
+        return std::nullopt;
+    }
+    if (data.size() < 2 || data.size() < minimumDataBytes(data[1])) {
+        return std::nullopt;
+    }
+    return data;
+}
+
+std::uint32_t readValue(const CameraState& camera, std::uint16_t identifier) {
+    if (identifier == kInputSignalsIdentifier) {
+        return static_cast<std::uint32_t>(camera.inputSignals) << 8;
+    }
+    auto stored = camera.featureValues.find(identifier);
+    return stored == camera.featureValues.end() ? 0 : stored->second;
+}
+
+// Carries out one command; the reply it leaves for the next reply read, or nullopt when it fails.
+std::optional<Reply> execute(CameraState& camera, std::span<const std::uint8_t> data) {
+    Reply reply{};
+    std::uint8_t selector = data[0];
+    std::uint8_t code = data[1];
+    bool i2c = code == kI2cWrite || code == kI2cRead || code == kI2cWriteByte;
+    if (i2c && selector != kRegisterDeviceAddress) {
+        return std::nullopt;  // nothing answers at that address
+    }
+    switch (code) {
+        case kFifoReset:
+            ++camera.fifoResets;
+            break;
+        case kI2cWrite:
+            camera.registers[data[2]] = bigEndian16(data, 3);
+            break;
+        case kI2cWriteByte:
+            camera.registers[data[2]] = data[3];
+            break;
+        case kI2cRead: {
+            auto stored = camera.registers.find(data[2]);
+            std::uint16_t value = stored == camera.registers.end() ? 0 : stored->second;
+            reply[0] = static_cast<std::uint8_t>(value >> 8);
+            reply[1] = static_cast<std::uint8_t>(value);
+            break;
+        }
+        case kSetValue:
+            camera.featureValues[bigEndian16(data, 2)] = bigEndian16(data, 4);
+            break;
+        case kSetOnOff:
+            camera.featureOnOff[bigEndian16(data, 2)] = bigEndian16(data, 4);
+            break;
+        case kSetAuto:
+            camera.featureAuto[bigEndian16(data, 2)] = bigEndian16(data, 4);
+            break;
+        case kIdentificationRead: {
+            std::size_t offset = bigEndian16(data, 2);
+            std::size_t count = data[4];
+            if (count > kReplySize) {
+                return std::nullopt;  // more than one reply can carry
+            }
+            std::size_t end = std::min(offset + count, kIdentificationMemorySize);
+            if (offset < end) {
+                std::copy(camera.identification.begin() + static_cast<std::ptrdiff_t>(offset),
+                          camera.identification.begin() + static_cast<std::ptrdiff_t>(end), reply.begin());
+            }
+            break;
+        }
+        case kReadValue:
+            platform::putU32(reply.data(), readValue(camera, bigEndian16(data, 2)));
+            break;
+        case kStatus:
+            reply[0] = static_cast<std::uint8_t>(camera.statusWord >> 24);
+            reply[1] = static_cast<std::uint8_t>(camera.statusWord >> 16);
+            reply[2] = static_cast<std::uint8_t>(camera.statusWord >> 8);
+            reply[3] = static_cast<std::uint8_t>(camera.statusWord);
+            break;
+        default:
+            break;  // accepted; the request log keeps it
+    }
+    return reply;
+}
+
+Response writeCommand(CameraState& camera, ConnectionState& connection, std::span<const std::uint8_t> input) {
+    connection.reply = Reply{};
+    auto data = commandData(input);
+    if (!data) {
+        return {};
+    }
+    auto reply = execute(camera, *data);
+    if (!reply) {
+        return {};
+    }
+    connection.reply = *reply;
+    return {true, {}};
+}
+
+Response readReply(const ConnectionState& connection, std::span<const std::uint8_t> input,
+                   std::uint32_t outputCapacity) {
+    if (input.size() != kPipeHeaderSize || platform::getU32(input.data()) != kReplyPipe ||
+        platform::getU32(input.data() + 4) != kReplySize || outputCapacity < kReplySize) {
+        return {};
+    }
+    return {true, {connection.reply.begin(), connection.reply.end()}};
+}
+
+}  // namespace
+
+std::array<std::uint8_t, kIdentificationMemorySize> identificationMemory(const Model& model) {
+    std::array<std::uint8_t, kIdentificationMemorySize> memory{};
+    for (const auto& [offset, byte] : model.identificationBytes) {
+        memory[offset] = byte;
+    }
+    memory[3] = static_cast<std::uint8_t>(model.modelCode >> 8);
+    memory[4] = static_cast<std::uint8_t>(model.modelCode);
+    memory[5] = static_cast<std::uint8_t>(model.serial >> 16);
+    memory[6] = static_cast<std::uint8_t>(model.serial >> 8);
+    memory[7] = static_cast<std::uint8_t>(model.serial);
+    return memory;
+}
+
+CameraState initialCameraState(const Model& model) {
+    CameraState camera;
+    camera.statusWord = model.statusWord;
+    camera.inputSignals = model.inputSignals;
+    camera.identification = identificationMemory(model);
+    camera.registers = model.registers;
+    camera.featureValues = model.features;
+    return camera;
+}
+
+Response handleRequest(CameraState& camera, ConnectionState& connection, std::uint32_t code,
+                       std::span<const std::uint8_t> input, std::uint32_t outputCapacity) {
+    switch (code) {
+        case platform::kIoctlWriteCommand:
+            return writeCommand(camera, connection, input);
+        case platform::kIoctlReadReply:
+            return readReply(connection, input, outputCapacity);
+        default:
+            return {};  // streaming is not served yet; unknown codes fail
+    }
+}
+
+}  // namespace camsim

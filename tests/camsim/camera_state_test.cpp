@@ -1,0 +1,236 @@
+// The camera's answers to driver requests, without sockets.
+#include "camsim/camera_state.h"
+
+#include <gtest/gtest.h>
+
+#include "camsim_requests.h"
+
+namespace camsim {
+namespace {
+
+using platform::kIoctlReadReply;
+using platform::kIoctlWriteCommand;
+using test::Bytes;
+using test::commandInput;
+using test::PrintTo;
+using test::replyInput;
+using test::valueReadInput;
+
+Model testModel() {
+    Model model;
+    model.name = "test camera";
+    model.modelCode = 0x0A13;
+    model.serial = 0x123456;
+    model.firmwareVersion = 3;
+    model.statusWord = 0x01020304;
+    model.inputSignals = 0x5A;
+    model.registers = {{0x01, 0x0130}, {0x20, 0xBEEF}};
+    model.features = {{0x828, 0x11223344}};
+    model.identificationBytes = {{0x00, 0xA0}, {0x08, 0xA8}, {0xFF, 0xAF}};
+    return model;
+}
+
+Bytes padded(Bytes prefix) {
+    prefix.resize(kReplySize, 0);
+    return prefix;
+}
+
+class CameraStateTest : public ::testing::Test {
+protected:
+    Response write(const Bytes& input, ConnectionState& on) {
+        return handleRequest(camera, on, kIoctlWriteCommand, input, 0);
+    }
+    Response write(const Bytes& input) { return write(input, connection); }
+    Bytes reply(ConnectionState& on) {
+        Response read = handleRequest(camera, on, kIoctlReadReply, replyInput(), kReplySize);
+        EXPECT_TRUE(read.done);
+        return read.output;
+    }
+    Bytes reply() { return reply(connection); }
+
+    Model model = testModel();
+    CameraState camera = initialCameraState(model);
+    ConnectionState connection;
+};
+
+TEST(IdentificationMemory, HoldsModelCodeSerialAndExtraBytes) {
+    auto memory = identificationMemory(testModel());
+    std::array<std::uint8_t, kIdentificationMemorySize> expected{};
+    expected[0x00] = 0xA0;
+    expected[3] = 0x0A;
+    expected[4] = 0x13;
+    expected[5] = 0x12;
+    expected[6] = 0x34;
+    expected[7] = 0x56;
+    expected[0x08] = 0xA8;
+    expected[0xFF] = 0xAF;
+    EXPECT_EQ(memory, expected);
+}
+
+struct ReplyCase {
+    const char* name;
+    Bytes input;
+    Bytes expectedReply;  // the whole 64 bytes a reply read gives afterwards
+};
+
+class CommandReplyTest : public CameraStateTest, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(CommandReplyTest, WriteIsDoneAndReplyReadAnswersIt) {
+    Response written = write(GetParam().input);
+    EXPECT_TRUE(written.done);
+    EXPECT_TRUE(written.output.empty());
+    EXPECT_EQ(reply(), GetParam().expectedReply);
+}
+
+Bytes identificationFrom(std::size_t offset, std::size_t count) {
+    auto memory = identificationMemory(testModel());
+    Bytes bytes(kReplySize, 0);
+    for (std::size_t i = 0; i < count && offset + i < memory.size(); ++i) {
+        bytes[i] = memory[offset + i];
+    }
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandReplyTest,
+    ::testing::Values(
+        ReplyCase{"I2cReadOfModelRegister", commandInput({0x7A, 9, 0x01}), padded({0x01, 0x30})},
+        ReplyCase{"I2cReadOfUnsetRegister", commandInput({0x7A, 9, 0x02}), padded({})},
+        ReplyCase{"IdentificationFromStart", commandInput({0, 11, 0, 0, 64}), identificationFrom(0, 64)},
+        ReplyCase{"IdentificationSecondBlock", commandInput({0, 11, 0, 64, 64}), identificationFrom(64, 64)},
+        ReplyCase{"IdentificationRunningPastTheEnd", commandInput({0, 11, 0, 0xF0, 64}),
+                  identificationFrom(0xF0, 64)},
+        ReplyCase{"IdentificationBeyondTheEnd", commandInput({0, 11, 0x01, 0x00, 64}), padded({})},
+        ReplyCase{"IdentificationShortCount", commandInput({0, 11, 0, 0, 6}), identificationFrom(0, 6)},
+        ReplyCase{"ValueReadOfModelFeatureIsLittleEndian", valueReadInput(0x828),
+                  padded({0x44, 0x33, 0x22, 0x11})},
+        ReplyCase{"ValueReadWithLengthWordFour", commandInput({0, 12, 0x08, 0x28}),
+                  padded({0x44, 0x33, 0x22, 0x11})},
+        ReplyCase{"ValueReadOfUnsetFeature", valueReadInput(0x880), padded({})},
+        ReplyCase{"InputSignalsInBitsEightToFifteen", valueReadInput(0x1E08), padded({0x00, 0x5A})},
+        ReplyCase{"StatusIsBigEndian", commandInput({0, 100}), padded({0x01, 0x02, 0x03, 0x04})},
+        ReplyCase{"SetValueHasNoReply", commandInput({0, 8, 0x08, 0x00, 0x00, 0x80, 0, 0}), padded({})},
+        ReplyCase{"UnknownCommandIsAcceptedWithoutReply", commandInput({0, 0x33, 1, 2}), padded({})}),
+    test::caseName<ReplyCase>);
+
+struct FailureCase {
+    const char* name;
+    std::uint32_t code;
+    Bytes input;
+    std::uint32_t outputCapacity;
+};
+
+class FailedRequestTest : public CameraStateTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailedRequestTest, FailsWithoutOutputOrStateChange) {
+    // A reply is pending before the failure: a failed command must not leave it readable.
+    ASSERT_TRUE(write(commandInput({0, 100})).done);
+    CameraState before = camera;
+    Response response =
+        handleRequest(camera, connection, GetParam().code, GetParam().input, GetParam().outputCapacity);
+    EXPECT_FALSE(response.done);
+    EXPECT_TRUE(response.output.empty());
+    EXPECT_EQ(camera.registers, before.registers);
+    EXPECT_EQ(camera.featureValues, before.featureValues);
+    EXPECT_EQ(camera.fifoResets, before.fifoResets);
+    if (GetParam().code == kIoctlWriteCommand) {
+        EXPECT_EQ(reply(), padded({}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Malformed, FailedRequestTest,
+    ::testing::Values(
+        FailureCase{"I2cWriteToOtherDevice", kIoctlWriteCommand, commandInput({0x50, 7, 0x01, 0x12, 0x34}),
+                    0},
+        FailureCase{"I2cReadFromOtherDevice", kIoctlWriteCommand, commandInput({0x50, 9, 0x01}), 0},
+        FailureCase{"I2cByteWriteToOtherDevice", kIoctlWriteCommand, commandInput({0x00, 10, 0x01, 0x12}), 0},
+        FailureCase{"IdentificationCountAboveReplySize", kIoctlWriteCommand, commandInput({0, 11, 0, 0, 65}),
+                    0},
+        FailureCase{"CommandOnReplyPipe", kIoctlWriteCommand, commandInput({0, 5, 1}, -1, 1), 0},
+        FailureCase{"LengthWordAboveData", kIoctlWriteCommand, commandInput({0, 5, 1}, 4), 0},
+        FailureCase{"LengthWordBelowData", kIoctlWriteCommand, commandInput({0x7A, 7, 0x01, 0x12, 0x34}, 4),
+                    0},
+        FailureCase{"LengthWordThreeForOtherCode", kIoctlWriteCommand, commandInput({0x7A, 9, 0x01, 0}, 3),
+                    0},
+        FailureCase{"ValueReadWithThreeDataBytes", kIoctlWriteCommand, commandInput({0, 12, 0x08}, 3), 0},
+        FailureCase{"I2cWriteTooShort", kIoctlWriteCommand, commandInput({0x7A, 7, 0x01, 0x12}), 0},
+        FailureCase{"SetValueTooShort", kIoctlWriteCommand, commandInput({0, 8, 0x08, 0x00, 0x00, 0x80}), 0},
+        FailureCase{"NoCommandCode", kIoctlWriteCommand, commandInput({0}), 0},
+        FailureCase{"NoPipeHeader", kIoctlWriteCommand, Bytes{0, 0, 0, 0}, 0},
+        FailureCase{"ReplyReadOnCommandPipe", kIoctlReadReply, replyInput(0), 64},
+        FailureCase{"ReplyReadOfOtherLength", kIoctlReadReply, replyInput(1, 32), 64},
+        FailureCase{"ReplyReadWithTooLittleRoom", kIoctlReadReply, replyInput(), 63},
+        FailureCase{"ReplyReadWithDataAfterHeader", kIoctlReadReply, commandInput({1}, 64, 1), 64},
+        FailureCase{"StreamStartNotServed", platform::kIoctlStartStream, Bytes(36, 0), 0},
+        FailureCase{"VideoReadNotServed", platform::kIoctlReadVideo, Bytes{}, 4096},
+        FailureCase{"StreamStopNotServed", platform::kIoctlStopStream, Bytes{}, 0},
+        FailureCase{"UnknownControlCode", 0x222000, commandInput({0, 100}), 64}),
+    test::caseName<FailureCase>);
+
+TEST_F(CameraStateTest, RegisterWritesAreReadBack) {
+    ASSERT_TRUE(write(commandInput({0x7A, 7, 0x40, 0x12, 0x34})).done);
+    EXPECT_EQ(camera.registers.at(0x40), 0x1234);
+    ASSERT_TRUE(write(commandInput({0x7A, 9, 0x40})).done);
+    EXPECT_EQ(reply(), padded({0x12, 0x34}));
+
+    // A one-byte write sets an 8-bit register: the high byte reads 0 afterwards.
+    ASSERT_TRUE(write(commandInput({0x7A, 10, 0x40, 0x56})).done);
+    ASSERT_TRUE(write(commandInput({0x7A, 9, 0x40})).done);
+    EXPECT_EQ(reply(), padded({0x00, 0x56}));
+}
+
+TEST_F(CameraStateTest, SetValueIsReadBackByValueRead) {
+    ASSERT_TRUE(write(commandInput({0, 8, 0x08, 0x28, 0xAB, 0xCD, 0x00, 0x07})).done);
+    EXPECT_EQ(camera.featureValues.at(0x828), 0xABCDu);
+    ASSERT_TRUE(write(valueReadInput(0x828)).done);
+    EXPECT_EQ(reply(), padded({0xCD, 0xAB, 0x00, 0x00}));
+}
+
+TEST_F(CameraStateTest, OnOffAndAutoAreStoredApartFromValues) {
+    ASSERT_TRUE(write(commandInput({0, 18, 0x08, 0x30, 0x00, 0x01, 0, 0})).done);
+    ASSERT_TRUE(write(commandInput({0, 28, 0x08, 0x00, 0x00, 0x01, 0, 0})).done);
+    EXPECT_EQ(camera.featureOnOff, (std::map<std::uint16_t, std::uint32_t>{{0x830, 1}}));
+    EXPECT_EQ(camera.featureAuto, (std::map<std::uint16_t, std::uint32_t>{{0x800, 1}}));
+    EXPECT_EQ(camera.featureValues, model.features);
+}
+
+TEST_F(CameraStateTest, EveryFifoResetIsCounted) {
+    ASSERT_TRUE(write(commandInput({0, 5, 1})).done);
+    ASSERT_TRUE(write(commandInput({0, 5, 0})).done);
+    EXPECT_EQ(camera.fifoResets, 2);
+}
+
+TEST_F(CameraStateTest, ReplyReadBeforeAnyCommandGivesZeros) {
+    EXPECT_EQ(reply(), padded({}));
+}
+
+TEST_F(CameraStateTest, ReplyAnswersOnlyTheLastCommand) {
+    ASSERT_TRUE(write(commandInput({0, 100})).done);
+    ASSERT_TRUE(write(commandInput({0, 5, 1})).done);
+    EXPECT_EQ(reply(), padded({}));
+}
+
+TEST_F(CameraStateTest, ReplyReadDoesNotConsumeTheReply) {
+    ASSERT_TRUE(write(commandInput({0, 100})).done);
+    EXPECT_EQ(reply(), padded({1, 2, 3, 4}));
+    EXPECT_EQ(reply(), padded({1, 2, 3, 4}));
+}
+
+TEST_F(CameraStateTest, ConnectionsKeepTheirOwnReplies) {
+    ConnectionState other;
+    ASSERT_TRUE(write(commandInput({0, 100})).done);
+    ASSERT_TRUE(write(commandInput({0x7A, 9, 0x20}), other).done);
+    EXPECT_EQ(reply(), padded({1, 2, 3, 4}));
+    EXPECT_EQ(reply(other), padded({0xBE, 0xEF}));
+}
+
+TEST_F(CameraStateTest, ReplyReadGivesSixtyFourBytesWhateverTheRoom) {
+    ASSERT_TRUE(write(commandInput({0, 100})).done);
+    Response read = handleRequest(camera, connection, kIoctlReadReply, replyInput(), 4096);
+    EXPECT_TRUE(read.done);
+    EXPECT_EQ(read.output, padded({1, 2, 3, 4}));
+}
+
+}  // namespace
+}  // namespace camsim

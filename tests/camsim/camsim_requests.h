@@ -1,0 +1,61 @@
+// Helpers shared by the simulator's tests: builders of the driver requests that carry command packets.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/device_wire.h"
+#include "test_support.h"
+
+namespace camsim::test {
+
+// Every test works in a fresh private directory of its own.
+using testsupport::TempDir;
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Input of a command write: pipe header (pipe, length word) and the data bytes. The length word is the
+// data length unless given.
+inline Bytes commandInput(const Bytes& data, std::int64_t lengthWord = -1, std::uint32_t pipe = 0) {
+    Bytes input(8);
+    platform::putU32(input.data(), pipe);
+    platform::putU32(input.data() + 4, static_cast<std::uint32_t>(lengthWord < 0 ? data.size() : lengthWord));
+    input.insert(input.end(), data.begin(), data.end());
+    return input;
+}
+
+// The value read (code 12) as the library sends it: length word 3, four data bytes.
+inline Bytes valueReadInput(std::uint16_t identifier) {
+    return commandInput(
+        {0, 12, static_cast<std::uint8_t>(identifier >> 8), static_cast<std::uint8_t>(identifier)}, 3);
+}
+
+// Input of a reply read: pipe header (pipe 1, length 64 unless given).
+inline Bytes replyInput(std::uint32_t pipe = 1, std::uint32_t length = 64) {
+    Bytes input(8);
+    platform::putU32(input.data(), pipe);
+    platform::putU32(input.data() + 4, length);
+    return input;
+}
+
+// Names parameterised cases after their `name` field, in test names and in listings.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& param) {
+    return param.param.name;
+}
+
+template <typename Case>
+requires requires(const Case& c) {
+    c.name;
+}
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+}  // namespace camsim::test

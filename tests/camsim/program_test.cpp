@@ -1,0 +1,237 @@
+// The camsim program run as the operator runs it.
+#include <csignal>
+#include <fstream>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "camsim/camera_state.h"
+#include "platform/device_socket.h"
+#include "camsim_requests.h"
+
+extern char** environ;
+
+namespace camsim {
+namespace {
+
+using test::Bytes;
+using test::commandInput;
+using test::PrintTo;
+using test::replyInput;
+
+constexpr int kOutputWaitMs = 10000;
+
+// A running camsim with its standard output and error on pipes.
+class Program {
+public:
+    explicit Program(const std::vector<std::string>& arguments) {
+        int out[2];
+        int err[2];
+        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        std::vector<std::string> all = {CAMSIM_BINARY};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& argument : all) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        if (::posix_spawn(&pid_, CAMSIM_BINARY, &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        ::close(err[1]);
+        out_ = out[0];
+        err_ = err[0];
+    }
+    ~Program() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(out_);
+        ::close(err_);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool started() const { return pid_ > 0; }
+
+    // Standard output up to and including the `count`-th newline (less if the output ends first).
+    std::string readLines(int count) {
+        std::string text;
+        while (count > 0) {
+            char byte = 0;
+            if (!readByte(out_, byte)) {
+                break;
+            }
+            text += byte;
+            count -= byte == '\n' ? 1 : 0;
+        }
+        return text;
+    }
+
+    // Sends `signal` (none: 0) and waits for the exit; the exit status, or -1 when it did not exit normally.
+    int finish(int signal = 0) {
+        if (signal != 0) {
+            ::kill(pid_, signal);
+        }
+        int status = 0;
+        pid_t waited = ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return waited > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string restOfError() { return readAll(err_); }
+    std::string restOfOutput() { return readAll(out_); }
+
+private:
+    static bool readByte(int fd, char& byte) {
+        pollfd watch{fd, POLLIN, 0};
+        return ::poll(&watch, 1, kOutputWaitMs) > 0 && ::read(fd, &byte, 1) == 1;
+    }
+    static std::string readAll(int fd) {
+        std::string text;
+        char byte = 0;
+        while (readByte(fd, byte)) {
+            text += byte;
+        }
+        return text;
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+};
+
+struct Outcome {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+Outcome runToEnd(const std::vector<std::string>& arguments) {
+    Program program(arguments);
+    EXPECT_TRUE(program.started());
+    std::string out = program.restOfOutput();
+    std::string err = program.restOfError();
+    return {program.finish(), out, err};
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    std::string writeFile(const std::string& name, const std::string& text) {
+        std::string path = dir.path() + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    test::TempDir dir;
+    std::string devices = dir.path() + "/devices";
+    std::string colour = CAMSIM_MODEL_DIR "/colour.json";
+    std::string mono = CAMSIM_MODEL_DIR "/mono.json";
+};
+
+TEST_F(ProgramTest, ServesOneCameraPerModelUntilTerminated) {
+    Program program({"--device-dir", devices, colour, mono});
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.readLines(2),
+              "cam-0001 Colour camera LC-130 model 0x000a serial 1021\n"
+              "cam-0002 Mono camera LM-030 model 0x0013 serial 507\n");
+    EXPECT_EQ(platform::listDeviceSockets(devices),
+              (std::vector<std::string>{devices + "/cam-0001", devices + "/cam-0002"}));
+
+    int handle = platform::openDevice(devices + "/cam-0002");
+    Bytes identificationRead = commandInput({0, 11, 0, 0, 64});
+    Bytes readReply = replyInput();
+    Bytes reply(kReplySize);
+    EXPECT_TRUE(platform::deviceControl(handle, platform::kIoctlWriteCommand, identificationRead.data(),
+                                        static_cast<std::uint32_t>(identificationRead.size()), nullptr, 0,
+                                        nullptr));
+    EXPECT_TRUE(platform::deviceControl(handle, platform::kIoctlReadReply, readReply.data(),
+                                        static_cast<std::uint32_t>(readReply.size()), reply.data(),
+                                        kReplySize, nullptr));
+    platform::closeDevice(handle);
+    EXPECT_EQ(Bytes(reply.begin() + 3, reply.begin() + 8), (Bytes{0x00, 0x13, 0x00, 0x01, 0xFB}));
+
+    EXPECT_EQ(program.finish(SIGTERM), 0);
+    EXPECT_TRUE(platform::listDeviceSockets(devices).empty());
+}
+
+TEST_F(ProgramTest, InterruptStopsItCleanly) {
+    Program program({"--device-dir=" + devices, mono});
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.readLines(1), "cam-0001 Mono camera LM-030 model 0x0013 serial 507\n");
+    EXPECT_EQ(program.finish(SIGINT), 0);
+    EXPECT_TRUE(platform::listDeviceSockets(devices).empty());
+}
+
+TEST_F(ProgramTest, MalformedModelFailsBeforeServingAnything) {
+    std::string broken =
+        writeFile("broken.json", R"({"name": "n", "modelCode": 1, "serial": -4, "firmwareVersion": 1})");
+    Outcome outcome = runToEnd({"--device-dir", devices, colour, broken});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "camsim: " + broken + ": field 'serial' must be 0..16777215\n");
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_FALSE(std::filesystem::exists(devices));
+}
+
+TEST_F(ProgramTest, MissingModelFileIsNamed) {
+    std::string absent = dir.path() + "/absent.json";
+    Outcome outcome = runToEnd({"--device-dir", devices, absent});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "camsim: " + absent + ": cannot open: No such file or directory\n");
+}
+
+TEST_F(ProgramTest, RefusedDeviceDirectoryIsReported) {
+    std::string missingParent = dir.path() + "/no/such";
+    Outcome outcome = runToEnd({"--device-dir", missingParent, colour});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "camsim: cannot create " + missingParent + ": No such file or directory\n");
+    EXPECT_EQ(outcome.out, "");
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string expectedFirstLine;
+};
+
+class UsageTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageTest, BadArgumentsGiveUsageAndExitTwo) {
+    Outcome outcome = runToEnd(GetParam().arguments);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1), GetParam().expectedFirstLine);
+    EXPECT_NE(outcome.err.find("usage: camsim [--device-dir DIR] MODEL.json"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, UsageTest,
+    ::testing::Values(
+        UsageCase{"NoModel", {}, "camsim: no model file given\n"},
+        UsageCase{"OnlyDirectory", {"--device-dir", "/tmp/x"}, "camsim: no model file given\n"},
+        UsageCase{
+            "DirectoryWithoutValue", {"m.json", "--device-dir"}, "camsim: --device-dir needs a directory\n"},
+        UsageCase{"UnknownOption", {"--verbose", "m.json"}, "camsim: unknown option --verbose\n"}),
+    test::caseName<UsageCase>);
+
+TEST_F(ProgramTest, HelpPrintsUsage) {
+    Outcome outcome = runToEnd({"--help"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.out.rfind("usage: camsim [--device-dir DIR] MODEL.json [MODEL.json ...]\n", 0), 0u);
+    EXPECT_EQ(outcome.err, "");
+}
+
+}  // namespace
+}  // namespace camsim

@@ -1,0 +1,334 @@
+// The simulator served over real device sockets, driven through the platform's device client.
+#include "camsim/simulator.h"
+
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "camsim/camera_state.h"
+#include "platform/device_socket.h"
+#include "camsim_requests.h"
+
+namespace camsim {
+namespace {
+
+using platform::kIoctlReadReply;
+using platform::kIoctlWriteCommand;
+using test::Bytes;
+using test::commandInput;
+using test::replyInput;
+
+Model testModel(std::uint32_t serial = 77) {
+    Model model;
+    model.name = "socket camera";
+    model.modelCode = 0x0013;
+    model.serial = serial;
+    model.firmwareVersion = 1;
+    model.registers = {{0x01, 0x0030}};
+    return model;
+}
+
+// One open device handle, closed at the end of its scope.
+class Handle {
+public:
+    explicit Handle(const std::string& path) : fd_(platform::openDevice(path)) {}
+    ~Handle() { platform::closeDevice(fd_); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    bool open() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+    bool write(const Bytes& input) {
+        return platform::deviceControl(fd_, kIoctlWriteCommand, input.data(),
+                                       static_cast<std::uint32_t>(input.size()), nullptr, 0, nullptr);
+    }
+    // The 64-byte reply, or nothing when the read failed.
+    std::optional<Bytes> reply() {
+        Bytes input = replyInput();
+        Bytes output(kReplySize);
+        std::uint32_t returned = 0;
+        if (!platform::deviceControl(fd_, kIoctlReadReply, input.data(),
+                                     static_cast<std::uint32_t>(input.size()), output.data(), kReplySize,
+                                     &returned)) {
+            return std::nullopt;
+        }
+        output.resize(returned);
+        return output;
+    }
+
+private:
+    int fd_;
+};
+
+Bytes leading(const std::optional<Bytes>& reply, std::size_t count) {
+    if (!reply || reply->size() < count) {
+        return {};
+    }
+    return Bytes(reply->begin(), reply->begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+class SimulatorTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::string devices = dir.path() + "/devices";
+    Simulator simulator{devices};
+};
+
+TEST_F(SimulatorTest, CamerasAppearAsSocketsInPlugOrderAndVanishWithTheSimulator) {
+    {
+        Simulator scoped(devices);
+        SimulatedCamera& first = scoped.plug(testModel(1));
+        SimulatedCamera& second = scoped.plug(testModel(2));
+        EXPECT_EQ(first.socketPath(), devices + "/cam-0001");
+        EXPECT_EQ(second.socketPath(), devices + "/cam-0002");
+        EXPECT_EQ(first.model().serial, 1u);
+        EXPECT_EQ(platform::listDeviceSockets(devices),
+                  (std::vector<std::string>{devices + "/cam-0001", devices + "/cam-0002"}));
+        EXPECT_EQ(scoped.cameras(), (std::vector<SimulatedCamera*>{&first, &second}));
+
+        struct stat info {};
+        ASSERT_EQ(::stat(devices.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+    EXPECT_TRUE(platform::listDeviceSockets(devices).empty());
+    EXPECT_EQ(platform::openDevice(devices + "/cam-0001"), -1);
+}
+
+TEST_F(SimulatorTest, RecordsEveryRequestInOrderWithItsBytes) {
+    SimulatedCamera& camera = simulator.plug(testModel());
+    Handle handle(camera.socketPath());
+    ASSERT_TRUE(handle.open());
+    Bytes write = commandInput({0x7A, 7, 0x05, 0x12, 0x34});
+    Bytes badWrite = commandInput({0x50, 9, 0x01});
+    ASSERT_TRUE(handle.write(write));
+    ASSERT_TRUE(handle.reply());
+    EXPECT_FALSE(handle.write(badWrite));
+
+    std::vector<RecordedRequest> log = camera.requests();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].code, kIoctlWriteCommand);
+    EXPECT_EQ(log[0].input, write);
+    EXPECT_EQ(log[0].outputCapacity, 0u);
+    EXPECT_EQ(log[1].code, kIoctlReadReply);
+    EXPECT_EQ(log[1].input, replyInput());
+    EXPECT_EQ(log[1].outputCapacity, kReplySize);
+    EXPECT_EQ(log[2].input, badWrite);
+
+    camera.clearRequests();
+    EXPECT_TRUE(camera.requests().empty());
+}
+
+TEST_F(SimulatorTest, CommandsChangeTheStateTheAccessorsShow) {
+    SimulatedCamera& camera = simulator.plug(testModel());
+    Handle handle(camera.socketPath());
+    ASSERT_TRUE(handle.write(commandInput({0x7A, 7, 0x05, 0x12, 0x34})));
+    ASSERT_TRUE(handle.write(commandInput({0, 8, 0x08, 0x00, 0x00, 0x80, 0, 0})));
+    ASSERT_TRUE(handle.write(commandInput({0, 18, 0x08, 0x30, 0x00, 0x01, 0, 0})));
+    ASSERT_TRUE(handle.write(commandInput({0, 28, 0x08, 0x20, 0x00, 0x01, 0, 0})));
+    ASSERT_TRUE(handle.write(commandInput({0, 5, 1})));
+
+    EXPECT_EQ(camera.i2cRegister(0x7A, 0x05), 0x1234);
+    EXPECT_EQ(camera.i2cRegister(0x7A, 0x01), 0x0030);  // from the model
+    EXPECT_EQ(camera.i2cRegister(0x7A, 0x06), std::nullopt);
+    EXPECT_EQ(camera.i2cRegister(0x50, 0x05), std::nullopt);
+    EXPECT_EQ(camera.featureValue(0x800), 0x80u);
+    EXPECT_EQ(camera.featureValue(0x10800), std::nullopt);
+    EXPECT_EQ(camera.featureOnOff(0x830), 1u);
+    EXPECT_EQ(camera.featureAuto(0x820), 1u);
+    EXPECT_EQ(camera.featureAuto(0x830), std::nullopt);
+    EXPECT_EQ(camera.fifoResets(), 1);
+}
+
+TEST_F(SimulatorTest, ReplyAnswersTheLastCommandOfItsOwnConnection) {
+    SimulatedCamera& camera = simulator.plug(testModel());
+    camera.setStatusWord(0x0A0B0C0D);
+    Handle first(camera.socketPath());
+    Handle second(camera.socketPath());
+    ASSERT_TRUE(first.write(commandInput({0, 100})));
+    ASSERT_TRUE(second.write(commandInput({0x7A, 9, 0x01})));
+    EXPECT_EQ(leading(first.reply(), 4), (Bytes{0x0A, 0x0B, 0x0C, 0x0D}));
+    EXPECT_EQ(leading(second.reply(), 2), (Bytes{0x00, 0x30}));
+
+    // A new connection has no command of its own yet.
+    Handle third(camera.socketPath());
+    EXPECT_EQ(third.reply(), Bytes(kReplySize, 0));
+}
+
+TEST_F(SimulatorTest, ConnectionsServedAtOnceKeepTheirRepliesApart) {
+    SimulatedCamera& camera = simulator.plug(testModel());
+    constexpr int kClients = 4;
+    constexpr int kRounds = 40;
+    for (std::uint8_t reg = 0; reg < kClients; ++reg) {
+        Handle setup(camera.socketPath());
+        ASSERT_TRUE(setup.write(commandInput({0x7A, 7, static_cast<std::uint8_t>(0x10 + reg), 0xC0, reg})));
+    }
+    std::vector<int> mismatches(kClients, 0);
+    std::vector<std::thread> clients;
+    for (int client = 0; client < kClients; ++client) {
+        clients.emplace_back([&, client] {
+            Handle handle(camera.socketPath());
+            auto reg = static_cast<std::uint8_t>(0x10 + client);
+            for (int round = 0; round < kRounds; ++round) {
+                if (!handle.write(commandInput({0x7A, 9, reg})) ||
+                    leading(handle.reply(), 2) != Bytes{0xC0, static_cast<std::uint8_t>(client)}) {
+                    ++mismatches[static_cast<std::size_t>(client)];
+                }
+            }
+        });
+    }
+    for (auto& client : clients) {
+        client.join();
+    }
+    EXPECT_EQ(mismatches, std::vector<int>(kClients, 0));
+    EXPECT_EQ(camera.requests().size(), static_cast<std::size_t>(kClients + kClients * kRounds * 2));
+}
+
+TEST_F(SimulatorTest, FailNextRequestsFailsThatManyWithoutTouchingTheCamera) {
+    SimulatedCamera& camera = simulator.plug(testModel());
+    Handle handle(camera.socketPath());
+    camera.failNextRequests(2);
+    EXPECT_FALSE(handle.write(commandInput({0x7A, 7, 0x05, 0x00, 0x01})));
+    EXPECT_FALSE(handle.write(commandInput({0x7A, 7, 0x06, 0x00, 0x01})));
+    EXPECT_TRUE(handle.write(commandInput({0x7A, 7, 0x07, 0x00, 0x01})));
+    EXPECT_EQ(camera.i2cRegister(0x7A, 0x05), std::nullopt);
+    EXPECT_EQ(camera.i2cRegister(0x7A, 0x06), std::nullopt);
+    EXPECT_EQ(camera.i2cRegister(0x7A, 0x07), 1);
+    EXPECT_EQ(camera.requests().size(), 3u);  // failed requests are still received and recorded
+}
+
+TEST_F(SimulatorTest, FailuresApplyToWhicheverRequestComesNext) {
+    SimulatedCamera& camera = simulator.plug(testModel());
+    Handle handle(camera.socketPath());
+    ASSERT_TRUE(handle.write(commandInput({0, 100})));
+    camera.failNextRequests(1);
+    EXPECT_FALSE(handle.reply());
+    EXPECT_TRUE(handle.reply());
+}
+
+TEST_F(SimulatorTest, DropConnectionClosesItAndLeavesOthersServed) {
+    SimulatedCamera& camera = simulator.plug(testModel());
+    Handle dropped(camera.socketPath());
+    Handle kept(camera.socketPath());
+    ASSERT_TRUE(kept.write(commandInput({0, 100})));
+    camera.dropConnectionOnNextRequest();
+    EXPECT_FALSE(dropped.write(commandInput({0x7A, 7, 0x05, 0x00, 0x01})));
+    EXPECT_FALSE(dropped.write(commandInput({0, 100})));  // the connection is gone
+    EXPECT_EQ(camera.i2cRegister(0x7A, 0x05), std::nullopt);
+    EXPECT_TRUE(kept.reply());
+    Handle fresh(camera.socketPath());
+    EXPECT_TRUE(fresh.write(commandInput({0, 100})));
+}
+
+TEST_F(SimulatorTest, StatusWordIsWhatStatusCommandReports) {
+    SimulatedCamera& camera = simulator.plug(testModel());
+    Handle handle(camera.socketPath());
+    ASSERT_TRUE(handle.write(commandInput({0, 100})));
+    EXPECT_EQ(leading(handle.reply(), 4), (Bytes{0, 0, 0, 0}));
+    camera.setStatusWord(0x80000001);
+    ASSERT_TRUE(handle.write(commandInput({0, 100})));
+    EXPECT_EQ(leading(handle.reply(), 4), (Bytes{0x80, 0, 0, 0x01}));
+}
+
+// Sends a bare request header and tells whether the camera closed the connection in answer.
+bool closesOnHeader(const std::string& path, std::uint32_t inputLength, std::uint32_t outputCapacity) {
+    Handle handle(path);
+    std::uint8_t header[platform::kFrameHeaderSize];
+    platform::putU32(header, kIoctlWriteCommand);
+    platform::putU32(header + 4, inputLength);
+    platform::putU32(header + 8, outputCapacity);
+    if (!platform::sendAll(handle.fd(), header, sizeof(header))) {
+        return false;
+    }
+    std::uint8_t byte = 0;
+    return !platform::receiveAll(handle.fd(), &byte, 1, 5000);  // closed: nothing arrives, at once
+}
+
+TEST_F(SimulatorTest, OversizedFramesCloseTheConnectionUnrecorded) {
+    SimulatedCamera& camera = simulator.plug(testModel());
+    EXPECT_TRUE(closesOnHeader(camera.socketPath(), platform::kMaxFrameBytes + 1, 0));
+    EXPECT_TRUE(closesOnHeader(camera.socketPath(), 0, platform::kMaxFrameBytes + 1));
+    EXPECT_TRUE(camera.requests().empty());
+}
+
+TEST_F(SimulatorTest, StoppingWithClientsConnectedEndsTheirConnections) {
+    auto scoped = std::make_unique<Simulator>(devices);
+    SimulatedCamera& camera = scoped->plug(testModel());
+    Handle idle(camera.socketPath());
+    Handle midFrame(camera.socketPath());
+    std::uint8_t partial[4] = {0x50, 0x20, 0x22, 0x00};
+    ASSERT_TRUE(platform::sendAll(midFrame.fd(), partial, sizeof(partial)));
+    ASSERT_TRUE(idle.write(commandInput({0, 100})));
+    scoped.reset();
+    EXPECT_FALSE(idle.reply());
+    EXPECT_FALSE(midFrame.write(commandInput({0, 100})));
+}
+
+TEST(SimulatorDirectory, RefusedDirectoryMakesPlugFail) {
+    test::TempDir dir;
+    std::string open = dir.path() + "/open";
+    ASSERT_EQ(::mkdir(open.c_str(), 0755), 0);
+    Simulator simulator(open);
+    std::string error;
+    EXPECT_EQ(simulator.tryPlug(testModel(), error), nullptr);
+    EXPECT_EQ(error, open + " is open to other users (mode must be 0700)");
+    EXPECT_TRUE(simulator.cameras().empty());
+}
+
+TEST(SimulatorDirectory, AServedSocketIsNotTakenOver) {
+    test::TempDir dir;
+    Simulator serving(dir.path());
+    SimulatedCamera& camera = serving.plug(testModel());
+    Simulator second(dir.path());
+    std::string error;
+    EXPECT_EQ(second.tryPlug(testModel(), error), nullptr);
+    EXPECT_EQ(error, dir.path() + "/cam-0001 is served by another process");
+    Handle handle(camera.socketPath());
+    EXPECT_TRUE(handle.write(commandInput({0, 100})));
+}
+
+TEST(SimulatorDirectory, ALeftoverSocketIsReplaced) {
+    test::TempDir dir;
+    std::string path = dir.path() + "/cam-0001";
+    int leftover = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+    ASSERT_EQ(::bind(leftover, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(leftover);  // the file stays, nobody listens
+
+    Simulator simulator(dir.path());
+    std::string error;
+    SimulatedCamera* camera = simulator.tryPlug(testModel(), error);
+    ASSERT_NE(camera, nullptr) << error;
+    Handle handle(camera->socketPath());
+    EXPECT_TRUE(handle.write(commandInput({0, 100})));
+}
+
+TEST(SimulatorDirectory, AFileInTheWayIsAnError) {
+    test::TempDir dir;
+    std::string path = dir.path() + "/cam-0001";
+    ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+    Simulator simulator(dir.path());
+    std::string error;
+    EXPECT_EQ(simulator.tryPlug(testModel(), error), nullptr);
+    EXPECT_EQ(error, path + " exists and is not a socket");
+}
+
+TEST(SimulatorDirectory, PlugLeavesNoStagingBehind) {
+    test::TempDir dir;
+    Simulator simulator(dir.path());
+    simulator.plug(testModel());
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        entries.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(entries, std::vector<std::string>{"cam-0001"});
+}
+
+}  // namespace
+}  // namespace camsim
