@@ -1,2 +1,39 @@
 // liblinkwell.so: the library's exports come from linkwell_core; this unit holds what happens when a
 // process loads or unloads the library.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include "process_attach.h"
+
+namespace {
+
+// The helper process runs this library's DLL_Thread in the runner that sits beside the library.
+std::vector<std::string> helperCommand(const std::string& libraryPath) {
+    std::string directory = libraryPath.substr(0, libraryPath.find_last_of('/') + 1);
+    return {directory + "linkwell-run", libraryPath + ",DLL_Thread"};
+}
+
+__attribute__((constructor)) void processAttach() {
+    Dl_info self{};
+    if (::dladdr(reinterpret_cast<void*>(&processAttach), &self) == 0 || self.dli_fname == nullptr) {
+        std::fprintf(stderr, "liblinkwell: cannot locate the library itself\n");
+        std::_Exit(127);
+    }
+    auto token = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(self.dli_fbase) >> 12) | 1u;
+    std::string error;
+    if (!linkwell::attachProcess(helperCommand(self.dli_fname), token, &error)) {
+        // A library that cannot attach must not load: the process cannot start with it.
+        std::fprintf(stderr, "liblinkwell: the library cannot be loaded: %s\n", error.c_str());
+        std::_Exit(127);
+    }
+}
+
+__attribute__((destructor)) void processDetach() { linkwell::detachProcess(); }
+
+}  // namespace

@@ -12,13 +12,11 @@ namespace {
 
 // Exports whose operations are not part of the library yet; the list shrinks as they arrive.
 const std::set<std::string> kNotYetBuilt = {
-    "USBReadDeviceParams", "USBGetSuppDeviceList", "USBInitDevice",        "USBRegisterClient",
-    "USBDeRegisterClient", "USBSetFormat",         "USBSetCameraFeature",  "USBGetCameraFeature",
+    "USBSetFormat",         "USBSetCameraFeature",  "USBGetCameraFeature",
     "USBSetOnOffFeature",  "USBGetOnOffFeature",   "USBSetAutoFeature",    "USBGetAutoFeature",
     "USBSaveParams",       "USBLoadParams",        "USBSendTable",         "USBLiveVideoStart",
     "USBLiveVideoStop",    "USBSetScanArea",       "USBCaptureFrame",      "USBLiveVideoStartEx",
-    "USBRegisterPNPFunction", "USBVideoOnCallbackStart", "USBGetUrgentInfo", "USBCaptureFrameEx",
-    "DLL_Thread",          "PNPFunctionThreadStop", "SetCameraWindow",
+    "USBVideoOnCallbackStart", "USBCaptureFrameEx",   "SetCameraWindow",
 };
 
 std::set<std::string> definedDynamicSymbols(const std::string& library) {

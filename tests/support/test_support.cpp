@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -100,12 +103,23 @@ FakeDevice::FakeDevice(std::string socketPath, Policy policy)
             return answer;
         };
     }
+    // The socket appears under its name only once it accepts connections: it is bound and listening in
+    // a private folder beside it first and then renamed into place, so nobody who sees the name is refused.
+    std::string folder = path_.substr(0, path_.find_last_of('/') + 1) + ".fake-XXXXXX";
+    std::vector<char> folderName(folder.begin(), folder.end());
+    folderName.push_back('\0');
+    if (::mkdtemp(folderName.data()) == nullptr) {
+        throw std::runtime_error("fake device cannot make its folder beside " + path_);
+    }
+    std::string staging = std::string(folderName.data()) + "/socket";
     listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path_.c_str(), sizeof(address.sun_path) - 1);
-    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(listenFd_, 16) != 0 || ::pipe(wakeFd_) != 0) {
+    std::strncpy(address.sun_path, staging.c_str(), sizeof(address.sun_path) - 1);
+    bool listening = listenFd_ >= 0 && ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                     ::listen(listenFd_, 16) == 0 && ::rename(staging.c_str(), path_.c_str()) == 0;
+    ::rmdir(folderName.data());
+    if (!listening || ::pipe(wakeFd_) != 0) {
         throw std::runtime_error("fake device cannot listen on " + path_ + ": " + std::strerror(errno));
     }
     thread_ = std::thread([this] { serve(); });
@@ -194,6 +208,99 @@ void FakeDevice::serve() {
     for (auto [fd, id] : open) {
         ::close(fd);
     }
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(in[0], 0);
+        ::dup2(out[1], 1);
+        std::vector<char*> args;
+        for (const auto& arg : argv) {
+            args.push_back(const_cast<char*>(arg.c_str()));
+        }
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(126);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    toChild_ = in[1];
+    fromChild_ = out[0];
+}
+
+ChildProcess::~ChildProcess() {
+    if (!reaped_ && pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(toChild_);
+    ::close(fromChild_);
+}
+
+bool ChildProcess::send(const std::string& line) {
+    std::string text = line + "\n";
+    return ::write(toChild_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+std::optional<std::string> ChildProcess::readLine(int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (auto newline = pending_.find('\n'); newline != std::string::npos) {
+            std::string line = pending_.substr(0, newline);
+            pending_.erase(0, newline + 1);
+            return line;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd watch{fromChild_, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&watch, 1, static_cast<int>(left.count())) <= 0) {
+            return std::nullopt;
+        }
+        char buffer[4096];
+        ssize_t got = ::read(fromChild_, buffer, sizeof(buffer));
+        if (got <= 0) {
+            return std::nullopt;
+        }
+        pending_.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+int ChildProcess::wait(int timeoutMs) {
+    if (reaped_) {
+        return exitCode_;
+    }
+    for (int waited = 0; waited <= timeoutMs; waited += 5) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            reaped_ = true;
+            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return exitCode_;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1;
+}
+
+void ChildProcess::kill(int signal) { ::kill(pid_, signal); }
+
+bool eventually(const std::function<bool()>& condition, int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return condition();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 }  // namespace testsupport

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <sys/types.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,5 +97,38 @@ std::vector<std::uint8_t> le32(std::uint32_t value);
 
 // Concatenates byte lists.
 std::vector<std::uint8_t> concat(std::initializer_list<std::vector<std::uint8_t>> parts);
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+// A child program talking line by line through its standard input and output; its standard error goes
+// to the test's. Killed (SIGKILL) at destruction when still running.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::vector<std::string>& argv);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool send(const std::string& line);
+    // The next line of output (without its newline); empty optional at end of output or after timeoutMs.
+    std::optional<std::string> readLine(int timeoutMs = 10000);
+    // Waits for the child to end; its exit code, 128 + signal when a signal ended it, -1 on timeout.
+    int wait(int timeoutMs = 10000);
+    void kill(int signal);
+
+private:
+    pid_t pid_ = -1;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+    std::string pending_;
+    bool reaped_ = false;
+    int exitCode_ = -1;
+};
+
+// Polls `condition` every few milliseconds until it holds or `timeoutMs` passes; its last result.
+bool eventually(const std::function<bool()>& condition, int timeoutMs = 10000);
 
 }  // namespace testsupport

@@ -33,8 +33,58 @@ typedef struct CameraDescriptor {
 } CameraDescriptor;
 #pragma pack(pop)
 
+/* The device list: a count and up to eight packed camera descriptors. */
+#define LINKWELL_MAX_DEVICES 8
+#pragma pack(push, 1)
+typedef struct LinkwellDeviceList {
+    uint32_t uCount;
+    CameraDescriptor Devices[LINKWELL_MAX_DEVICES];
+} LinkwellDeviceList;
+#pragma pack(pop)
+
 /* I2C address of the camera's own register device. */
 #define LINKWELL_REGISTER_DEVICE 0x7A
+
+/* ---- Window messages -------------------------------------------------------------------------- */
+
+/* To application windows: the cameras attached have changed (wParam 0, lParam 0). */
+#define LINKWELL_WM_DEVICE_CHANGE 1325
+/* To application windows: a live frame is ready / the live stream failed. */
+#define LINKWELL_WM_FRAME_READY 1327
+#define LINKWELL_WM_FRAME_ERROR 1337
+/* To the library's hidden helper window. */
+#define WM_REGISTER_CALLBACK 1526
+#define WM_REGISTER_CLIENT 1528
+#define WM_DEREGISTER_CLIENT 1529
+
+/* A message window of the platform layer: a non-zero 32-bit handle usable from any process of the
+ * user. */
+typedef uint32_t LinkwellWindow;
+
+/* ---- Device-change notification and client registration --------------------------------------- */
+
+/* Runs the helper process's hidden window and its message loop until the helper ends; returns 0.
+ * Called by the runner that hosts the helper, never by applications. */
+LINKWELL_API int32_t DLL_Thread(void);
+
+/* Waits until the helper's window exists, then, for a non-zero window, registers it to receive
+ * LINKWELL_WM_DEVICE_CHANGE. Returns 1; 0 when the helper's window did not appear in time. */
+LINKWELL_API int32_t USBRegisterClient(LinkwellWindow hWnd);
+
+/* Removes the window from the registered windows. Returns 1. */
+LINKWELL_API int32_t USBDeRegisterClient(LinkwellWindow hWnd);
+
+/* A change function: called on the library's change-notification thread with a pointer to the event
+ * code (3 = device change), 0, 0 and the user value given at registration. Its result is ignored. */
+typedef int32_t (*LinkwellChangeFunction)(uint32_t* puEventCode, uint32_t uReserved1, uint32_t uReserved2,
+                                          uintptr_t uUserValue);
+
+/* Registers or replaces the process's change function, or removes it when `pFunction` is null.
+ * Returns 1, or 0 when no thread can be had or the helper's window did not appear in time. */
+LINKWELL_API int32_t USBRegisterPNPFunction(LinkwellChangeFunction pFunction, uintptr_t uUserValue);
+
+/* Ends the process's change-notification thread and forgets the change function. Returns 1. */
+LINKWELL_API int32_t PNPFunctionThreadStop(void);
 
 /* ---- Command channel ---------------------------------------------------------------------------- */
 
@@ -83,6 +133,33 @@ LINKWELL_API int32_t USBGetData(uint32_t uWord2, uint32_t uWord1, const CameraDe
 
 /* Opens and closes the named device without sending anything; always returns 0. */
 LINKWELL_API int32_t USBReset(const CameraDescriptor* pDescriptor);
+
+/* ---- Cameras, their records and their initialisation ------------------------------------------- */
+
+struct CameraDataRecord;
+
+/* Enumerates the cameras and lists those whose description (flash block 0) can be read, each named
+ * with the suffix "-N" of its device index. Entries keep their enumeration index, so a camera that
+ * cannot be read leaves a gap in the indexes but not in the list. */
+LINKWELL_API void USBGetSuppDeviceList(LinkwellDeviceList* pList);
+
+/* Writes the firmware version of the camera's record to *puFirmwareVersion and returns 1; 2 when the
+ * name names no device index. */
+LINKWELL_API int32_t USBGetUrgentInfo(const char* szCameraName, uint32_t* puFirmwareVersion);
+
+/* Copies the camera's data record (2016 bytes) with the current scan area and preset index filled in.
+ * Returns 1, or 0 when the descriptor names no device index. */
+LINKWELL_API int32_t USBReadDeviceParams(const CameraDescriptor* pDescriptor, struct CameraDataRecord* pRecord);
+
+/* Result of a successful initialisation. */
+#define LINKWELL_INIT_DONE 2048
+/* The camera reported a non-zero status. */
+#define LINKWELL_CAMERA_NOT_READY 3
+
+/* Makes the camera usable in this process: loads its record and presets from flash (again only when
+ * another camera holds the index now, or the presets were changed by another process) and sends the
+ * current preset to the camera. Returns LINKWELL_INIT_DONE, LINKWELL_CAMERA_NOT_READY, or 0 on failure. */
+LINKWELL_API uint32_t USBInitDevice(const char* szCameraName);
 
 /* ---- Flash memory ------------------------------------------------------------------------------ */
 

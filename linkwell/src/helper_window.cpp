@@ -1,0 +1,207 @@
+// The helper process's hidden window "LINKWELL DLL": it keeps the registrations, learns of device
+// changes, probes which cameras are present and notifies the registered windows and change functions,
+// and ends the helper when no application is left alive.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <thread>
+#include <optional>
+
+#include "client_registration.h"
+#include "device_table.h"
+#include "device_watch.h"
+#include "linkwell/linkwell.h"
+#include "platform/ipc/event.h"
+#include "platform/ipc/message_window.h"
+#include "platform/ipc/process.h"
+#include "platform/pause.h"
+#include "platform/runtime_dir.h"
+#include "platform/trace.h"
+#include "process_attach.h"
+#include "shared_data.h"
+
+namespace linkwell {
+
+namespace {
+
+constexpr std::uintptr_t kLivenessTimer = 1;
+constexpr unsigned kLivenessPeriodMs = 1000;
+constexpr unsigned kDeviceSettlePauseMs = 500;
+constexpr std::uint8_t kPresenceRegister = 1;
+
+class HelperWindow {
+public:
+    std::intptr_t handle(platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                         std::intptr_t lParam) {
+        switch (message) {
+            case platform::WM_DESTROY: platform::postQuitMessage(0); break;
+            case platform::WM_TIMER: checkLiveness(); break;
+            case WM_DEVICECHANGE: deviceChange(wParam); break;
+            case WM_REGISTER_CLIENT: registerClient(static_cast<std::uint32_t>(lParam)); break;
+            case WM_DEREGISTER_CLIENT: deregisterClient(static_cast<std::uint32_t>(lParam)); break;
+            case WM_REGISTER_CALLBACK: registerCallback(static_cast<std::uint32_t>(lParam)); break;
+            default: break;
+        }
+        return platform::defaultWindowProcedure(window, message, wParam, lParam);
+    }
+
+private:
+    // Ends the helper when it is the only process of the recorded ones still running.
+    void checkLiveness() {
+        SharedData* data = sharedData();
+        int alive = 0;
+        for (int slot = 0; slot < kMaxProcesses; ++slot) {
+            std::uint32_t id = loadShared(data->ProcessId[slot]);
+            if (id != 0 && platform::processAlive(static_cast<pid_t>(id))) {
+                ++alive;
+            }
+        }
+        if (alive == 1) {
+            storeShared(data->bQuit, 1);
+            platform::postQuitMessage(0);
+        }
+    }
+
+    void deviceChange(std::uintptr_t event) {
+        if (event == DBT_DEVICEARRIVAL) {
+            platform::trace("DBT_DEVICEARRIVAL\r\n");
+            return;
+        }
+        if (event == DBT_DEVICEREMOVECOMPLETE) {
+            platform::trace("DBT_DEVICEREMOVECOMPLETE\r\n");
+            return;
+        }
+        if (event != DBT_DEVNODES_CHANGED) {
+            return;
+        }
+        platform::trace("DBT_DEVNODES_CHANGED\r\n");
+        platform::pauseMs(kDeviceSettlePauseMs);
+        enumerateDevices();
+        SharedData* data = sharedData();
+        for (int index = 0; index < kMaxDevices; ++index) {
+            std::uint8_t high = 0;
+            std::uint8_t low = 0;
+            bool present = ReceiveI2C(static_cast<int8_t>(index), LINKWELL_REGISTER_DEVICE, kPresenceRegister,
+                                      &high, &low) != 0;
+            platform::trace(present ? "USB Camera has arrived \r\n" : "USB Camera has switched off \r\n");
+            bool changed = false;
+            {
+                SharedDataLock lock;
+                changed = applyProbeResult(*data, index, present);
+            }
+            if (changed) {
+                platform::trace("Notify Device Change \r\n");
+                notifyClients();
+            }
+        }
+    }
+
+    // Sends the device change to every registered window in order, waiting for each, then wakes the
+    // change functions of every process that registered one.
+    void notifyClients() {
+        SharedData* data = sharedData();
+        std::array<std::uint32_t, kMaxClients> windows{};
+        std::uint32_t count = 0;
+        {
+            SharedDataLock lock;
+            count = std::min(data->nClientCount, kMaxClients);
+            std::copy_n(data->hClientWindow, count, windows.begin());
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            platform::sendMessage(windows[i], LINKWELL_WM_DEVICE_CHANGE, 0, 0);
+        }
+        for (int slot = 0; slot < kMaxProcesses; ++slot) {
+            if (loadShared(data->hClientEvent[slot]) != 0 && clientEvents_[slot]) {
+                platform::trace("NotifyClients set PnP Event, Process = %d\r\n", loadShared(data->ProcessId[slot]));
+                clientEvents_[slot]->set();
+            }
+        }
+    }
+
+    void registerClient(std::uint32_t window) {
+        SharedDataLock lock;
+        addClient(*sharedData(), window);
+    }
+
+    void deregisterClient(std::uint32_t window) {
+        SharedDataLock lock;
+        removeClient(*sharedData(), window);
+    }
+
+    // Creates the named change event of the process in every slot that holds its id.
+    void registerCallback(std::uint32_t processId) {
+        SharedData* data = sharedData();
+        SharedDataLock lock;
+        for (int slot = 0; slot < kMaxProcesses; ++slot) {
+            if (processId == 0 || data->ProcessId[slot] != processId) {
+                continue;
+            }
+            clientEvents_[slot] =
+                platform::Event::createNamed(changeEventName(processId), platform::EventReset::Automatic, false);
+            if (!clientEvents_[slot]) {
+                platform::trace("InternalRegisterCallBack:CreateEvent failed\n");
+                storeShared(data->hClientEvent[slot], 0);
+                continue;
+            }
+            clientEvents_[slot]->reset();
+            storeShared(data->hClientEvent[slot], processId);
+        }
+    }
+
+    std::array<std::optional<platform::Event>, kMaxProcesses> clientEvents_;
+};
+
+}  // namespace
+
+}  // namespace linkwell
+
+using namespace linkwell;
+
+extern "C" int32_t DLL_Thread(void) {
+    SharedData* data = sharedData();
+    if (data == nullptr) {
+        platform::trace("Exit DLLThread\r\n");
+        return 0;
+    }
+    HelperWindow helper;
+    platform::WindowHandle window = platform::createWindow(
+        "LINKWELL_Class", "LINKWELL DLL",
+        [&helper](platform::WindowHandle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {
+            return helper.handle(w, m, wp, lp);
+        });
+    if (window == 0) {
+        platform::trace("Exit DLLThread\r\n");
+        return 0;
+    }
+    storeShared(data->g_hWnd, window);
+    platform::trace("SharedData->g_hWnd = 0x%x\r\n", window);
+    if (!platform::setTimer(window, kLivenessTimer, kLivenessPeriodMs)) {
+        platform::trace("Failed to create Timer = 0x%x\r\n", 0u);
+        platform::destroyWindow(window);
+        return 0;
+    }
+    storeShared(data->uTimerId, static_cast<std::uint32_t>(kLivenessTimer));
+    std::optional<DeviceWatch> watch;
+    if (auto directory = platform::deviceDirectory()) {
+        watch.emplace(*directory, window);
+    }
+    for (;;) {
+        platform::Message message;
+        platform::Fetch fetched = platform::getMessage(message);
+        if (fetched == platform::Fetch::Quit) {
+            break;
+        }
+        if (fetched == platform::Fetch::Failed) {
+            platform::trace("Failed GetMessage() = 0x%x\r\n", 0u);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
+        platform::dispatchMessage(message);
+    }
+    watch.reset();
+    platform::killTimer(window, kLivenessTimer);
+    storeShared(data->uTimerId, 0);
+    platform::destroyWindow(window);
+    platform::trace("Exit DLLThread\r\n");
+    return 0;
+}

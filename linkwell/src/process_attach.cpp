@@ -1,0 +1,213 @@
+#include "process_attach.h"
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "client_registration.h"
+#include "platform/ipc/message_window.h"
+#include "platform/ipc/process.h"
+#include "platform/ipc/shared_block.h"
+#include "platform/trace.h"
+
+namespace linkwell {
+
+namespace {
+
+constexpr int kDeviceCount = 8;
+constexpr int kHelperCloseTimeoutMs = 5000;
+
+struct ProcessState {
+    std::unique_ptr<platform::SharedBlock> block;
+    SharedData* data = nullptr;
+    std::uint32_t processId = 0;
+    int slot = -1;
+    pid_t helperChild = 0;  // the helper, when this process started it
+    std::array<std::optional<platform::Event>, kDeviceCount> threadEnd;
+};
+
+// Never destroyed: the library's unload runs after the process's static objects are gone.
+ProcessState& state() {
+    static auto* process = new ProcessState;
+    return *process;
+}
+
+// A block is stale when its processes all died without detaching (none of the recorded ids runs) or
+// when its counts were corrupted; it is then replaced rather than shared.
+bool staleBlock(const SharedData& data) {
+    if (sharedDataCorrupted(data)) {
+        return true;
+    }
+    for (std::uint32_t id : data.ProcessId) {
+        if (id != 0 && platform::processAlive(static_cast<pid_t>(id))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<platform::SharedBlock> openSharedBlock(std::string* error) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto block = platform::SharedBlock::openOrCreate(kSharedDataName, sizeof(SharedData), error);
+        if (!block) {
+            return nullptr;
+        }
+        if (block->created() || !staleBlock(*static_cast<SharedData*>(block->data()))) {
+            return block;  // lock held
+        }
+        platform::trace("DLL_PROCESS_ATTACH : stale shared data replaced \r\n");
+        block->removeName();
+    }
+    if (error != nullptr) {
+        *error = "the shared data keeps coming back stale";
+    }
+    return nullptr;
+}
+
+void startHelper(ProcessState& process, const std::vector<std::string>& command) {
+    if (command.empty()) {
+        return;
+    }
+    std::string error;
+    auto pid = platform::spawnDetached(command, &error);
+    if (!pid) {
+        platform::trace("CreateProcess failed = 0x%x\r\n", 0u);
+        platform::trace("helper not started: %s\r\n", error.c_str());
+        return;
+    }
+    process.helperChild = *pid;
+    auto id = static_cast<std::uint32_t>(*pid);
+    process.data->HelperProcess[0] = id;  // process "handle"
+    process.data->HelperProcess[1] = id;  // thread "handle": the helper's main thread
+    process.data->HelperProcess[2] = id;
+    process.data->HelperProcess[3] = id;
+}
+
+// The helper is this process's child: reap it once it has ended, so no zombie is left behind.
+void reapHelper(pid_t child) {
+    for (int waited = 0; waited < 200; ++waited) {
+        pid_t done = ::waitpid(child, nullptr, WNOHANG);
+        if (done == child || done < 0) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+}  // namespace
+
+bool attachProcess(const std::vector<std::string>& helperCommand, std::uint32_t instanceToken, std::string* error) {
+    ProcessState& process = state();
+    if (process.data != nullptr) {
+        return true;
+    }
+    std::string reason;
+    auto block = openSharedBlock(&reason);
+    if (!block) {
+        platform::trace("CreateFileMapping failed = 0x%x\r\n", 0u);
+        platform::trace("shared data refused: %s\r\n", reason.c_str());
+        if (error != nullptr) {
+            *error = reason;
+        }
+        return false;
+    }
+    std::unique_lock lock(*block, std::adopt_lock);
+    auto* data = static_cast<SharedData*>(block->data());
+    process.data = data;
+    if (block->created()) {
+        initialiseSharedData(*data, instanceToken);
+        startHelper(process, helperCommand);
+    }
+    int slot = firstFreeProcessSlot(*data);
+    if (data->nAttachedProcess >= static_cast<std::uint32_t>(kMaxProcesses) || slot < 0) {
+        platform::trace("DLL_PROCESS_ATTACH : Can't include new process \r\n");
+        if (error != nullptr) {
+            *error = "four processes already use the library";
+        }
+        process.data = nullptr;
+        return false;
+    }
+    for (auto& event : process.threadEnd) {
+        event = platform::Event::create(platform::EventReset::Manual, false);
+    }
+    process.processId = static_cast<std::uint32_t>(::getpid());
+    process.slot = slot;
+    data->ProcessId[slot] = process.processId;
+    storeShared(data->nAttachedProcess, data->nAttachedProcess + 1);
+    platform::trace("DLL_PROCESS_ATTACH :  nAttachedProcess=%d  \r\n", data->nAttachedProcess);
+    lock.unlock();
+    process.block = std::move(block);
+    return true;
+}
+
+void detachProcess() {
+    ProcessState& process = state();
+    if (process.data == nullptr) {
+        return;
+    }
+    PNPFunctionThreadStop();
+    SharedData* data = process.data;
+    std::uint32_t remaining = 0;
+    std::uint32_t helperWindow = 0;
+    {
+        std::lock_guard lock(*process.block);
+        remaining = data->nAttachedProcess > 0 ? data->nAttachedProcess - 1 : 0;
+        storeShared(data->nAttachedProcess, remaining);
+        freeProcessSlot(*data, process.slot);
+        helperWindow = loadShared(data->g_hWnd);
+        if (remaining == 0 || loadShared(data->bQuit) != 0) {
+            platform::trace("DLLMain: DLL_PROCESS_DETACH: close all handles and quit \n");
+            process.block->removeName();
+        }
+    }
+    if (remaining == 1 && helperWindow != 0) {
+        // Only the helper is left: closing its window ends its message loop and so the helper.
+        platform::sendMessage(helperWindow, platform::WM_CLOSE, 0, 0, kHelperCloseTimeoutMs);
+        platform::trace("DLLMain: DLL_TWAIN_PROCESS_DETACH: All requests removed\n");
+    }
+    if (process.helperChild > 0) {
+        if (remaining <= 1) {
+            reapHelper(process.helperChild);  // the helper is ending now
+        } else {
+            ::waitpid(process.helperChild, nullptr, WNOHANG);
+        }
+    }
+    for (auto& event : process.threadEnd) {
+        event.reset();
+    }
+    process.data = nullptr;
+    process.block.reset();
+    process.slot = -1;
+    process.helperChild = 0;
+}
+
+SharedData* sharedData() { return state().data; }
+
+SharedDataLock::SharedDataLock() : block_(state().block.get()) {
+    if (block_ != nullptr) {
+        block_->lock();
+    }
+}
+
+SharedDataLock::~SharedDataLock() {
+    if (block_ != nullptr) {
+        block_->unlock();
+    }
+}
+
+platform::Event* threadEndEvent(int index) {
+    ProcessState& process = state();
+    if (process.data == nullptr || index < 0 || index >= kDeviceCount || !process.threadEnd[index]) {
+        return nullptr;
+    }
+    return &*process.threadEnd[static_cast<std::size_t>(index)];
+}
+
+std::uint32_t attachedProcessId() { return state().processId; }
+
+}  // namespace linkwell

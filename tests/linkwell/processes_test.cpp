@@ -1,0 +1,331 @@
+// The library across real processes: applications that load liblinkwell.so, the helper process it
+// starts, the shared data they keep, registrations and device-change notification.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/ipc/process.h"
+#include "shared_data.h"
+#include "test_support.h"
+
+namespace {
+
+using linkwell::SharedData;
+using testsupport::ChildProcess;
+using testsupport::eventually;
+using testsupport::FakeDevice;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+// An application started with `windows` message windows; ready once it printed its handles.
+struct App {
+    std::unique_ptr<ChildProcess> process;
+    std::vector<std::uint32_t> windows;
+
+    std::string ask(const std::string& command) {
+        process->send(command);
+        return process->readLine().value_or("<no answer>");
+    }
+    std::vector<int> counts() {
+        std::istringstream words(ask("counts"));
+        std::string tag;
+        words >> tag;
+        std::vector<int> values;
+        for (int v; words >> v;) {
+            values.push_back(v);
+        }
+        return values;
+    }
+};
+
+class Processes : public testing::Test {
+protected:
+    TempDir base;
+    std::string runtime = base.file("rt");
+    std::string devices = base.file("devices");
+    ScopedEnv runtimeEnv{"LINKWELL_RUNTIME_DIR", runtime};
+    ScopedEnv devicesEnv{"LINKWELL_DEVICE_DIR", devices};
+
+    void SetUp() override {
+        ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir(devices.c_str(), 0700), 0);
+    }
+
+    std::string blockPath() const { return runtime + "/LinkwellAPISharedDataMap"; }
+
+    // A snapshot of the shared data, or nothing when there is none.
+    std::optional<SharedData> shared() const {
+        int fd = ::open(blockPath().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return std::nullopt;
+        }
+        SharedData data{};
+        bool whole = ::pread(fd, &data, sizeof(data), 0) == static_cast<ssize_t>(sizeof(data));
+        ::close(fd);
+        return whole ? std::optional(data) : std::nullopt;
+    }
+
+    // Changes one 32-bit field of the live shared data, as another process would.
+    void poke(std::size_t offset, std::uint32_t value) const {
+        int fd = ::open(blockPath().c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        void* map = ::mmap(nullptr, sizeof(SharedData), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ASSERT_NE(map, MAP_FAILED);
+        std::memcpy(static_cast<char*>(map) + offset, &value, sizeof(value));
+        ::munmap(map, sizeof(SharedData));
+        ::close(fd);
+    }
+
+    App start(int windows = 0) {
+        App app;
+        app.process = std::make_unique<ChildProcess>(
+            std::vector<std::string>{LINKWELL_TEST_APP, std::to_string(windows)});
+        std::istringstream words(app.process->readLine(20000).value_or(""));
+        std::string tag;
+        int pid = 0;
+        words >> tag >> pid;
+        EXPECT_EQ(tag, "ready");
+        for (std::uint32_t w; words >> w;) {
+            app.windows.push_back(w);
+        }
+        return app;
+    }
+
+    std::uint32_t attached() const { return shared() ? shared()->nAttachedProcess : 0; }
+
+    std::set<std::uint32_t> processIds() const {
+        std::set<std::uint32_t> ids;
+        if (auto data = shared()) {
+            for (auto id : data->ProcessId) {
+                if (id != 0) {
+                    ids.insert(id);
+                }
+            }
+        }
+        return ids;
+    }
+
+    // The change function's thread has registered its event with the helper: changes from now on reach it.
+    bool changeEventRegistered(const App& app) const {
+        auto data = shared();
+        for (int slot = 0; data && slot < 4; ++slot) {
+            if (data->ProcessId[slot] == static_cast<std::uint32_t>(app.process->pid()) && data->hClientEvent[slot] != 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::uint32_t helperPid() const { return shared() ? shared()->HelperProcess[2] : 0; }
+
+    std::vector<std::uint32_t> clients() const {
+        auto data = shared();
+        if (!data) {
+            return {};
+        }
+        return {data->hClientWindow, data->hClientWindow + std::min(data->nClientCount, 100u)};
+    }
+};
+
+TEST_F(Processes, FirstLoadCreatesTheSharedDataAndStartsTheHelper) {
+    App a = start();
+    ASSERT_TRUE(eventually([&] { return attached() == 2 && shared()->g_hWnd != 0; }));
+    SharedData data = *shared();
+    EXPECT_EQ(data.StartupBlock[0], 68u);
+    EXPECT_EQ(data.uTimerId, 1u);
+    EXPECT_EQ(std::vector<std::uint32_t>(data.bReloadSaveData, data.bReloadSaveData + 8),
+              (std::vector<std::uint32_t>{1, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(std::vector<std::uint32_t>(data.bPresence, data.bPresence + 8), std::vector<std::uint32_t>(8, 0));
+    pid_t helper = static_cast<pid_t>(helperPid());
+    EXPECT_TRUE(platform::processAlive(helper));
+    EXPECT_EQ(processIds(), (std::set<std::uint32_t>{static_cast<std::uint32_t>(a.process->pid()),
+                                                     static_cast<std::uint32_t>(helper)}));
+
+    a.process->send("exit");
+    EXPECT_EQ(a.process->wait(), 0);
+    EXPECT_TRUE(eventually([&] { return !platform::processAlive(helper); }));
+    EXPECT_TRUE(eventually([&] { return !shared(); })) << "the last detach removes the shared data";
+}
+
+TEST_F(Processes, AFourthApplicationCannotLoadAndTheOthersGoOn) {
+    App a = start(1);
+    App b = start();
+    App c = start();
+    ASSERT_EQ(attached(), 4u);
+    ChildProcess d({LINKWELL_TEST_APP, "0"});
+    EXPECT_EQ(d.wait(20000), 127);
+    EXPECT_EQ(attached(), 4u);
+    EXPECT_EQ(processIds().count(static_cast<std::uint32_t>(d.pid())), 0u);
+    EXPECT_EQ(a.ask("register 0"), "ok 1") << "the applications already loaded are unaffected";
+    EXPECT_EQ(clients(), std::vector<std::uint32_t>{a.windows[0]});
+}
+
+TEST_F(Processes, ALeavingApplicationFreesItsSlotForTheNext) {
+    App a = start();
+    ASSERT_TRUE(eventually([&] { return attached() == 2; }));
+    App b = start();
+    a.process->send("exit");
+    ASSERT_EQ(a.process->wait(), 0);
+    ASSERT_EQ(attached(), 2u);
+    App c = start();
+    auto ids = processIds();
+    EXPECT_EQ(ids.count(static_cast<std::uint32_t>(b.process->pid())), 1u) << "B's id must stay in the table";
+    EXPECT_EQ(ids.count(static_cast<std::uint32_t>(c.process->pid())), 1u);
+    EXPECT_EQ(ids.count(static_cast<std::uint32_t>(a.process->pid())), 0u);
+    EXPECT_EQ(ids.size(), 3u);
+    EXPECT_EQ(attached(), 3u);
+}
+
+TEST_F(Processes, AKilledLastApplicationEndsTheHelperAndTheNextStartWorks) {
+    {
+        App a = start();
+        ASSERT_TRUE(eventually([&] { return attached() == 2; }));
+        pid_t helper = static_cast<pid_t>(helperPid());
+        a.process->kill(SIGKILL);
+        a.process->wait();
+        EXPECT_TRUE(eventually([&] { return !platform::processAlive(helper); }, 5000))
+            << "the helper notices within about a second that it is alone";
+        EXPECT_TRUE(eventually([&] { return !shared(); }, 5000));
+    }
+    App next = start(1);
+    EXPECT_TRUE(eventually([&] { return attached() == 2; }));
+    EXPECT_EQ(next.ask("register 0"), "ok 1");
+}
+
+TEST_F(Processes, StaleOrCorruptedSharedDataIsReplaced) {
+    // A block left by processes that are gone, with counts no valid block has.
+    SharedData left{};
+    left.nAttachedProcess = 9;
+    left.nClientCount = 5000;
+    left.g_hWnd = 77;
+    int fd = ::open(blockPath().c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    ASSERT_EQ(::write(fd, &left, sizeof(left)), static_cast<ssize_t>(sizeof(left)));
+    ::close(fd);
+
+    App a = start(1);
+    EXPECT_TRUE(eventually([&] { return attached() == 2; }));
+    EXPECT_EQ(a.ask("register 0"), "ok 1");
+    EXPECT_EQ(clients(), std::vector<std::uint32_t>{a.windows[0]});
+}
+
+TEST_F(Processes, RuntimeDirectoryOpenToOthersIsRefused) {
+    ASSERT_EQ(::chmod(runtime.c_str(), 0755), 0);
+    ChildProcess app({LINKWELL_TEST_APP, "0"});
+    EXPECT_EQ(app.wait(20000), 127);
+    EXPECT_FALSE(shared());
+}
+
+TEST_F(Processes, ClientListKeepsOneEntryPerWindowAndAtMostAHundred) {
+    App a = start(101);
+    ASSERT_EQ(a.windows.size(), 101u);
+    EXPECT_EQ(a.ask("register 0"), "ok 1");
+    EXPECT_EQ(a.ask("register 0"), "ok 1");
+    EXPECT_EQ(clients(), std::vector<std::uint32_t>{a.windows[0]});
+    for (int i = 1; i < 101; ++i) {
+        a.ask("register " + std::to_string(i));
+    }
+    std::vector<std::uint32_t> firstHundred(a.windows.begin(), a.windows.begin() + 100);
+    EXPECT_EQ(clients(), firstHundred) << "the 101st window is refused";
+
+    EXPECT_EQ(a.ask("deregister 1"), "ok 1");
+    std::vector<std::uint32_t> expected = firstHundred;
+    expected.erase(expected.begin() + 1);
+    EXPECT_EQ(clients(), expected) << "later windows move forward";
+    EXPECT_EQ(shared()->hClientWindow[99], 0u) << "the freed last slot is cleared";
+    a.ask("deregister 1");  // not listed any more: nothing happens
+    EXPECT_EQ(clients(), expected);
+}
+
+// Device changes: each changed index notifies each registered window once and wakes the change
+// functions; a probe that finds what the shared data already says notifies nothing.
+TEST_F(Processes, PluggingAndUnpluggingNotifiesOncePerChangedIndex) {
+    App a = start(2);
+    App b = start(1);
+    for (const char* command : {"register 0", "register 1"}) {
+        ASSERT_EQ(a.ask(command), "ok 1");
+    }
+    ASSERT_EQ(b.ask("register 0"), "ok 1");
+    ASSERT_EQ(b.ask("pnp 4242"), "ok 1");
+    ASSERT_TRUE(eventually([&] { return changeEventRegistered(b); }));
+
+    auto first = std::make_unique<FakeDevice>(devices + "/cam-0001");
+    auto second = std::make_unique<FakeDevice>(devices + "/cam-0002");
+    ASSERT_TRUE(eventually([&] { return a.counts() == std::vector<int>{2, 2}; })) << "two cameras: two messages";
+    EXPECT_TRUE(eventually([&] { return b.counts() == std::vector<int>{2}; }));
+    // Two changes close together may wake the change function once (an automatic-reset event that is set
+    // twice before its waiter runs), as the platform's events do; each call carries code 3 and the value.
+    EXPECT_TRUE(eventually([&] {
+        auto calls = b.ask("calls");
+        return calls == "calls 1 3 0 0 4242 1" || calls == "calls 2 3 0 0 4242 1";
+    })) << b.ask("calls");
+    // The number of calls once no wake-up is on its way any more.
+    auto settledCalls = [&] {
+        int last = -1;
+        for (int current = std::stoi(b.ask("calls").substr(6)); current != last;
+             current = std::stoi(b.ask("calls").substr(6))) {
+            last = current;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return last;
+    };
+    int callsBefore = settledCalls();
+    SharedData data = *shared();
+    EXPECT_EQ(data.bPresence[0], 1u);
+    EXPECT_EQ(data.bPresence[1], 1u);
+    EXPECT_EQ(data.bPresence[2], 0u);
+    EXPECT_EQ(data.bReloadSaveData[1], 1u);
+
+    // Clear the reload flags and take the second camera away.
+    poke(offsetof(SharedData, bReloadSaveData) + 4, 0);
+    second.reset();
+    ASSERT_TRUE(eventually([&] { return a.counts() == std::vector<int>{3, 3}; }));
+    EXPECT_TRUE(eventually([&] { return shared()->bPresence[1] == 0; }));
+    EXPECT_EQ(shared()->bReloadSaveData[1], 1u);
+    EXPECT_TRUE(eventually([&] { return std::stoi(b.ask("calls").substr(6)) == callsBefore + 1; }));
+    callsBefore = settledCalls();
+
+    // A camera whose index is already marked present changes nothing.
+    poke(offsetof(SharedData, bPresence) + 4, 1);
+    second = std::make_unique<FakeDevice>(devices + "/cam-0002");
+    auto third = std::make_unique<FakeDevice>(devices + "/zzz-not-a-camera-file");
+    third.reset();  // two more changes of the directory
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(a.counts(), (std::vector<int>{3, 3}));
+    EXPECT_EQ(std::stoi(b.ask("calls").substr(6)), callsBefore);
+}
+
+TEST_F(Processes, ChangeFunctionCanBeReplacedAndRemoved) {
+    App a = start();
+    ASSERT_EQ(a.ask("pnp 1"), "ok 1");
+    ASSERT_EQ(a.ask("pnp 2"), "ok 1") << "replaced while the thread runs";
+    ASSERT_TRUE(eventually([&] { return changeEventRegistered(a); }));
+    auto camera = std::make_unique<FakeDevice>(devices + "/cam-0001");
+    ASSERT_TRUE(eventually([&] { return a.ask("calls") == "calls 1 3 0 0 2 1"; })) << a.ask("calls");
+
+    ASSERT_EQ(a.ask("pnp0"), "ok 1");
+    camera.reset();
+    ASSERT_TRUE(eventually([&] { return shared()->bPresence[0] == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(a.ask("calls"), "calls 1 3 0 0 2 1") << "no function: nothing is called";
+
+    ASSERT_EQ(a.ask("pnp 7"), "ok 1");
+    camera = std::make_unique<FakeDevice>(devices + "/cam-0001");
+    EXPECT_TRUE(eventually([&] { return a.ask("calls") == "calls 2 3 0 0 7 1"; })) << a.ask("calls");
+    a.process->send("exit");
+    EXPECT_EQ(a.process->wait(), 0) << "the change-notification thread ends with the library";
+}
+
+}  // namespace
