@@ -1,6 +1,7 @@
 #include "camera_server.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "camsim/flash_file.h"
 #include "device_listener.h"
 
 namespace camsim {
@@ -32,7 +34,17 @@ std::optional<std::uint32_t> lookupFeature(const std::map<std::uint16_t, std::ui
 }  // namespace
 
 std::unique_ptr<CameraServer> CameraServer::plug(const Model& model, const std::string& directory,
-                                                 const std::string& name, std::string& error) {
+                                                 const std::string& name, const std::string& flashFile,
+                                                 std::string& error) {
+    CameraState state = initialCameraState(model);
+    if (!flashFile.empty()) {
+        FlashFileResult stored = openFlashFile(flashFile, state.flash.image());
+        if (!stored.image) {
+            error = stored.error;
+            return nullptr;
+        }
+        state.flash = FlashMemory(*stored.image);
+    }
     int wakeFd = ::eventfd(0, EFD_CLOEXEC);
     if (wakeFd < 0) {
         error = std::string("cannot create an event descriptor: ") + std::strerror(errno);
@@ -43,7 +55,8 @@ std::unique_ptr<CameraServer> CameraServer::plug(const Model& model, const std::
         ::close(wakeFd);
         return nullptr;
     }
-    std::unique_ptr<CameraServer> server(new CameraServer(model, directory + "/" + name, listenFd, wakeFd));
+    std::unique_ptr<CameraServer> server(
+        new CameraServer(model, std::move(state), flashFile, directory + "/" + name, listenFd, wakeFd));
     try {
         server->acceptThread_ = std::thread([raw = server.get()] { raw->acceptConnections(); });
     } catch (const std::system_error& failure) {
@@ -53,12 +66,14 @@ std::unique_ptr<CameraServer> CameraServer::plug(const Model& model, const std::
     return server;
 }
 
-CameraServer::CameraServer(const Model& model, std::string socketPath, int listenFd, int wakeFd)
+CameraServer::CameraServer(const Model& model, CameraState initialState, std::string flashFile,
+                           std::string socketPath, int listenFd, int wakeFd)
     : model_(model),
+      flashFile_(std::move(flashFile)),
       socketPath_(std::move(socketPath)),
       listenFd_(listenFd),
       wakeFd_(wakeFd),
-      state_(initialCameraState(model)) {}
+      state_(std::move(initialState)) {}
 
 CameraServer::~CameraServer() {
     stop();
@@ -173,10 +188,31 @@ std::optional<Response> CameraServer::answer(ConnectionState& connection,
         return std::nullopt;
     }
     if (failuresPending_ > 0) {
-        --failuresPending_;
+        if (successesBeforeFailures_ == 0) {
+            --failuresPending_;
+            return Response{};
+        }
+        --successesBeforeFailures_;
+    }
+    std::uint64_t flashBefore = state_.flash.revision();
+    Response response = handleRequest(state_, connection, header.code, bytes, header.outputCapacity);
+    if (state_.flash.revision() != flashBefore && !saveFlash()) {
+        connection.reply = {};  // failed like any failed command; the change stays, but not past a restart
         return Response{};
     }
-    return handleRequest(state_, connection, header.code, bytes, header.outputCapacity);
+    return response;
+}
+
+bool CameraServer::saveFlash() {
+    if (flashFile_.empty()) {
+        return true;
+    }
+    if (auto error = saveFlashFile(flashFile_, state_.flash.image())) {
+        std::fprintf(stderr, "camsim: cannot save the flash of %s: %s\n", socketPath_.c_str(),
+                     error->c_str());
+        return false;
+    }
+    return true;
 }
 
 std::vector<RecordedRequest> CameraServer::requests() const {
@@ -190,7 +226,12 @@ void CameraServer::clearRequests() {
 }
 
 void CameraServer::failNextRequests(int count) {
+    failRequestsAfter(0, count);
+}
+
+void CameraServer::failRequestsAfter(int succeeding, int count) {
     std::lock_guard lock(mutex_);
+    successesBeforeFailures_ = succeeding > 0 ? succeeding : 0;
     failuresPending_ = count > 0 ? count : 0;
 }
 
@@ -202,6 +243,16 @@ void CameraServer::dropConnectionOnNextRequest() {
 void CameraServer::setStatusWord(std::uint32_t status) {
     std::lock_guard lock(mutex_);
     state_.statusWord = status;
+}
+
+void CameraServer::failNextErase() {
+    std::lock_guard lock(mutex_);
+    state_.flash.failNextErase();
+}
+
+void CameraServer::holdNextEraseBusy(int polls) {
+    std::lock_guard lock(mutex_);
+    state_.flash.holdNextEraseBusy(polls);
 }
 
 std::optional<std::uint16_t> CameraServer::i2cRegister(std::uint8_t deviceAddress, std::uint8_t reg) const {
@@ -227,6 +278,20 @@ std::optional<std::uint32_t> CameraServer::featureAuto(std::uint32_t identifier)
 int CameraServer::fifoResets() const {
     std::lock_guard lock(mutex_);
     return state_.fifoResets;
+}
+
+std::vector<std::uint8_t> CameraServer::flashBlock(std::uint32_t block) const {
+    std::lock_guard lock(mutex_);
+    if (block >= kFlashBlockCount) {
+        return {};
+    }
+    const FlashBlock& bytes = state_.flash.image()[block];
+    return {bytes.begin(), bytes.end()};
+}
+
+bool CameraServer::setFlashBlock(std::uint32_t block, std::span<const std::uint8_t> bytes) {
+    std::lock_guard lock(mutex_);
+    return state_.flash.replaceBlock(block, bytes) && saveFlash();
 }
 
 }  // namespace camsim

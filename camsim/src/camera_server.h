@@ -19,10 +19,11 @@ namespace camsim {
 
 class CameraServer final : public SimulatedCamera {
 public:
-    // Serves a camera of `model` on `directory`/`name`; nullptr with the reason in `error` when the
-    // socket cannot be made.
+    // Serves a camera of `model` on `directory`/`name`, its flash kept in `flashFile` (none: in memory);
+    // nullptr with the reason in `error` when the flash file or the socket cannot be had.
     static std::unique_ptr<CameraServer> plug(const Model& model, const std::string& directory,
-                                              const std::string& name, std::string& error);
+                                              const std::string& name, const std::string& flashFile,
+                                              std::string& error);
     ~CameraServer() override;
     CameraServer(const CameraServer&) = delete;
     CameraServer& operator=(const CameraServer&) = delete;
@@ -34,14 +35,21 @@ public:
     void clearRequests() override;
 
     void failNextRequests(int count) override;
+    void failRequestsAfter(int succeeding, int count) override;
     void dropConnectionOnNextRequest() override;
     void setStatusWord(std::uint32_t status) override;
+    void failNextErase() override;
+    void holdNextEraseBusy(int polls) override;
 
     std::optional<std::uint16_t> i2cRegister(std::uint8_t deviceAddress, std::uint8_t reg) const override;
     std::optional<std::uint32_t> featureValue(std::uint32_t identifier) const override;
     std::optional<std::uint32_t> featureOnOff(std::uint32_t identifier) const override;
     std::optional<std::uint32_t> featureAuto(std::uint32_t identifier) const override;
     int fifoResets() const override;
+
+    std::vector<std::uint8_t> flashBlock(std::uint32_t block) const override;
+    bool setFlashBlock(std::uint32_t block, std::span<const std::uint8_t> bytes) override;
+    const std::string& flashFile() const override { return flashFile_; }
 
 private:
     struct Connection {
@@ -50,7 +58,8 @@ private:
         std::atomic<bool> finished{false};
     };
 
-    CameraServer(const Model& model, std::string socketPath, int listenFd, int wakeFd);
+    CameraServer(const Model& model, CameraState initialState, std::string flashFile, std::string socketPath,
+                 int listenFd, int wakeFd);
 
     void acceptConnections();
     void serve(Connection& connection);
@@ -59,8 +68,12 @@ private:
                                    std::vector<std::uint8_t> input);
     void joinFinishedConnections();
     void stop();
+    // Saves the whole flash to its file, if it has one (so a save that failed before is made good). Called
+    // with the mutex held after a change; false when the file cannot be written.
+    bool saveFlash();
 
     const Model model_;
+    const std::string flashFile_;
     const std::string socketPath_;
     const int listenFd_;
     const int wakeFd_;  // eventfd that ends the accept thread
@@ -70,6 +83,7 @@ private:
     mutable std::mutex mutex_;  // guards everything below
     CameraState state_;
     std::vector<RecordedRequest> log_;
+    int successesBeforeFailures_ = 0;
     int failuresPending_ = 0;
     bool dropPending_ = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "camsim/flash_content.h"
 #include "platform/device_wire.h"
 
 namespace camsim {
@@ -15,6 +16,10 @@ constexpr std::uint32_t kReplyPipe = 1;
 
 // Command codes (data byte 1).
 enum Command : std::uint8_t {
+    kFlashStatus = 0,
+    kFlashErase = 1,
+    kFlashWrite = 2,
+    kFlashRead = 3,
     kFifoReset = 5,
     kI2cWrite = 7,
     kSetValue = 8,
@@ -27,6 +32,9 @@ enum Command : std::uint8_t {
     kStatus = 100,
 };
 
+// A flash write: block, code, offset (2 bytes), count, then the count data bytes.
+constexpr std::size_t kFlashWriteHeader = 5;
+
 // The value read says 3 in its length word but carries 4 data bytes.
 constexpr std::uint32_t kReadValueLengthWord = 3;
 constexpr std::size_t kReadValueDataBytes = 4;
@@ -34,6 +42,11 @@ constexpr std::size_t kReadValueDataBytes = 4;
 // Data bytes a command needs at least.
 std::size_t minimumDataBytes(std::uint8_t code) {
     switch (code) {
+        case kFlashStatus:
+        case kFlashErase:
+        case kFlashWrite:
+        case kFlashRead:
+            return 5;
         case kFifoReset:
             return 3;
         case kI2cWrite:
@@ -87,11 +100,46 @@ std::uint32_t readValue(const CameraState& camera, std::uint16_t identifier) {
     return stored == camera.featureValues.end() ? 0 : stored->second;
 }
 
+// Carries out one flash command (selector = block); the reply, or nullopt when it fails.
+std::optional<Reply> executeFlash(FlashMemory& flash, std::span<const std::uint8_t> data) {
+    Reply reply{};
+    std::uint8_t block = data[0];
+    std::uint16_t offset = bigEndian16(data, 2);
+    std::size_t count = data[4];
+    switch (data[1]) {
+        case kFlashStatus: {
+            auto status = flash.pollStatus(block);
+            if (!status) {
+                return std::nullopt;
+            }
+            reply[0] = static_cast<std::uint8_t>(*status >> 8);
+            reply[1] = static_cast<std::uint8_t>(*status);
+            return reply;
+        }
+        case kFlashErase:
+            return flash.startErase(block) ? std::optional<Reply>(reply) : std::nullopt;
+        case kFlashWrite:
+            if (count > kMaxFlashWriteBytes || data.size() != kFlashWriteHeader + count) {
+                return std::nullopt;
+            }
+            return flash.program(block, offset, data.subspan(kFlashWriteHeader)) ? std::optional<Reply>(reply)
+                                                                                 : std::nullopt;
+        default:  // kFlashRead
+            if (count > kReplySize || !flash.read(block, offset, std::span(reply).first(count))) {
+                return std::nullopt;
+            }
+            return reply;
+    }
+}
+
 // Carries out one command; the reply it leaves for the next reply read, or nullopt when it fails.
 std::optional<Reply> execute(CameraState& camera, std::span<const std::uint8_t> data) {
     Reply reply{};
     std::uint8_t selector = data[0];
     std::uint8_t code = data[1];
+    if (code <= kFlashRead) {
+        return executeFlash(camera.flash, data);
+    }
     bool i2c = code == kI2cWrite || code == kI2cRead || code == kI2cWriteByte;
     if (i2c && selector != kRegisterDeviceAddress) {
         return std::nullopt;  // nothing answers at that address
@@ -195,6 +243,7 @@ CameraState initialCameraState(const Model& model) {
     camera.identification = identificationMemory(model);
     camera.registers = model.registers;
     camera.featureValues = model.features;
+    camera.flash = FlashMemory(initialFlashImage(model));
     return camera;
 }
 

@@ -19,6 +19,12 @@ std::string socketName(int number) {
 
 }  // namespace
 
+std::string flashFileName(const Model& model) {
+    char name[48];
+    std::snprintf(name, sizeof(name), "%04x-%u.flash", static_cast<unsigned>(model.modelCode), model.serial);
+    return name;
+}
+
 struct Simulator::Impl {
     std::string directory;
     std::optional<std::string> directoryRefusal;
@@ -40,8 +46,16 @@ Simulator::~Simulator() {
 }
 
 SimulatedCamera& Simulator::plug(const Model& model) {
+    return plugWithFlashFile(model, {});
+}
+
+SimulatedCamera* Simulator::tryPlug(const Model& model, std::string& error) {
+    return tryPlugWithFlashFile(model, {}, error);
+}
+
+SimulatedCamera& Simulator::plugWithFlashFile(const Model& model, const std::string& flashFile) {
     std::string error;
-    SimulatedCamera* camera = tryPlug(model, error);
+    SimulatedCamera* camera = tryPlugWithFlashFile(model, flashFile, error);
     if (camera == nullptr) {
         std::fprintf(stderr, "camsim: cannot plug a %s camera: %s\n", model.name.c_str(), error.c_str());
         std::abort();
@@ -49,13 +63,21 @@ SimulatedCamera& Simulator::plug(const Model& model) {
     return *camera;
 }
 
-SimulatedCamera* Simulator::tryPlug(const Model& model, std::string& error) {
+SimulatedCamera* Simulator::tryPlugWithFlashFile(const Model& model, const std::string& flashFile,
+                                                 std::string& error) {
     if (impl_->directoryRefusal) {
         error = *impl_->directoryRefusal;
         return nullptr;
     }
     std::lock_guard lock(impl_->mutex);
-    auto camera = CameraServer::plug(model, impl_->directory, socketName(impl_->plugCount + 1), error);
+    for (const auto& plugged : impl_->cameras) {
+        if (!flashFile.empty() && plugged->flashFile() == flashFile) {
+            error = flashFile + " is already the flash of " + plugged->socketPath();
+            return nullptr;
+        }
+    }
+    auto camera =
+        CameraServer::plug(model, impl_->directory, socketName(impl_->plugCount + 1), flashFile, error);
     if (!camera) {
         return nullptr;
     }

@@ -17,13 +17,8 @@ std::uint32_t usableFormatCount(const CameraDataRecord& record) {
 }
 
 std::uint32_t* featureInquiry(CameraDataRecord& record, std::uint32_t identifier) {
-    if (identifier >= 0x800 && identifier <= 0x830 && identifier % 4 == 0) {
-        return &record.uFeatureInquiry[(identifier - 0x800) / 4];
-    }
-    if (identifier >= 0x880 && identifier <= 0x88C && identifier % 4 == 0) {
-        return &record.uFeatureInquiry[13 + (identifier - 0x880) / 4];
-    }
-    return nullptr;
+    auto index = featureInquiryIndex(identifier);
+    return index ? &record.uFeatureInquiry[*index] : nullptr;
 }
 
 }  // namespace linkwell

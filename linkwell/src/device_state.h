@@ -10,7 +10,7 @@
 #include <span>
 
 #include "linkwell/records.h"
-#include "preset_fields.h"
+#include "record_fields.h"
 
 namespace linkwell {
 

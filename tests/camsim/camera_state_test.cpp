@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "camsim/flash_content.h"
+
 #include "camsim_requests.h"
 
 namespace camsim {
@@ -12,6 +14,8 @@ using platform::kIoctlReadReply;
 using platform::kIoctlWriteCommand;
 using test::Bytes;
 using test::commandInput;
+using test::flashInput;
+using test::flashWriteInput;
 using test::PrintTo;
 using test::replyInput;
 using test::valueReadInput;
@@ -82,6 +86,14 @@ TEST_P(CommandReplyTest, WriteIsDoneAndReplyReadAnswersIt) {
     EXPECT_EQ(reply(), GetParam().expectedReply);
 }
 
+// The bytes a flash read of `count` at `offset` answers on a new camera of the test model.
+Bytes flashFrom(std::uint32_t block, std::size_t offset, std::size_t count) {
+    FlashImage image = initialFlashImage(testModel());
+    Bytes reply(image[block].begin() + static_cast<std::ptrdiff_t>(offset),
+                image[block].begin() + static_cast<std::ptrdiff_t>(offset + count));
+    return padded(reply);
+}
+
 Bytes identificationFrom(std::size_t offset, std::size_t count) {
     auto memory = identificationMemory(testModel());
     Bytes bytes(kReplySize, 0);
@@ -110,7 +122,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"InputSignalsInBitsEightToFifteen", valueReadInput(0x1E08), padded({0x00, 0x5A})},
         ReplyCase{"StatusIsBigEndian", commandInput({0, 100}), padded({0x01, 0x02, 0x03, 0x04})},
         ReplyCase{"SetValueHasNoReply", commandInput({0, 8, 0x08, 0x00, 0x00, 0x80, 0, 0}), padded({})},
-        ReplyCase{"UnknownCommandIsAcceptedWithoutReply", commandInput({0, 0x33, 1, 2}), padded({})}),
+        ReplyCase{"UnknownCommandIsAcceptedWithoutReply", commandInput({0, 0x33, 1, 2}), padded({})},
+        ReplyCase{"FlashReadOfTheRecordStart", flashInput(0, 3, 0, 64), flashFrom(0, 0, 64)},
+        ReplyCase{"FlashReadOfTheCameraName", flashInput(0, 3, 1408, 64), flashFrom(0, 1408, 64)},
+        ReplyCase{"FlashReadOfThePresets", flashInput(1, 3, 64, 64), flashFrom(1, 64, 64)},
+        ReplyCase{"FlashReadOfTheLastBytes", flashInput(2, 3, kFlashBlockSize - 64, 64),
+                  flashFrom(2, kFlashBlockSize - 64, 64)},
+        ReplyCase{"FlashReadShortCount", flashInput(0, 3, 0, 5), flashFrom(0, 0, 5)},
+        ReplyCase{"FlashStatusOfReadyBlockIsItsNumber", flashInput(2, 0), padded({0, 2})},
+        ReplyCase{"FlashEraseHasNoReply", flashInput(2, 1), padded({})}),
     test::caseName<ReplyCase>);
 
 struct FailureCase {
@@ -133,6 +153,7 @@ TEST_P(FailedRequestTest, FailsWithoutOutputOrStateChange) {
     EXPECT_EQ(camera.registers, before.registers);
     EXPECT_EQ(camera.featureValues, before.featureValues);
     EXPECT_EQ(camera.fifoResets, before.fifoResets);
+    EXPECT_EQ(camera.flash.image(), before.flash.image());
     if (GetParam().code == kIoctlWriteCommand) {
         EXPECT_EQ(reply(), padded({}));
     }
@@ -165,8 +186,61 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"StreamStartNotServed", platform::kIoctlStartStream, Bytes(36, 0), 0},
         FailureCase{"VideoReadNotServed", platform::kIoctlReadVideo, Bytes{}, 4096},
         FailureCase{"StreamStopNotServed", platform::kIoctlStopStream, Bytes{}, 0},
-        FailureCase{"UnknownControlCode", 0x222000, commandInput({0, 100}), 64}),
+        FailureCase{"UnknownControlCode", 0x222000, commandInput({0, 100}), 64},
+        FailureCase{"FlashReadPastTheEnd", kIoctlWriteCommand, flashInput(0, 3, kFlashBlockSize - 63, 64), 0},
+        FailureCase{"FlashReadCountAboveReplySize", kIoctlWriteCommand, flashInput(0, 3, 0, 65), 0},
+        FailureCase{"FlashReadOfBlockThree", kIoctlWriteCommand, flashInput(3, 3, 0, 64), 0},
+        FailureCase{"FlashEraseOfBlockThree", kIoctlWriteCommand, flashInput(3, 1), 0},
+        FailureCase{"FlashStatusOfBlockThree", kIoctlWriteCommand, flashInput(3, 0), 0},
+        FailureCase{"FlashWriteOfBlockThree", kIoctlWriteCommand, commandInput({3, 2, 0, 0, 1, 0}), 0},
+        FailureCase{"FlashWriteCountAbove51", kIoctlWriteCommand, flashWriteInput(1, 0, Bytes(52, 0)), 0},
+        FailureCase{"FlashWriteShorterThanCount", kIoctlWriteCommand, commandInput({1, 2, 0, 0, 3, 0, 0}), 0},
+        FailureCase{"FlashWriteLongerThanCount", kIoctlWriteCommand, commandInput({1, 2, 0, 0, 1, 0, 0}), 0},
+        FailureCase{"FlashWritePastTheEnd", kIoctlWriteCommand, commandInput({1, 2, 0x41, 0xFF, 2, 0, 0}), 0},
+        FailureCase{"FlashCommandTooShort", kIoctlWriteCommand, commandInput({0, 3, 0, 0}), 0}),
     test::caseName<FailureCase>);
+
+// The library's sequence: erase, poll, 51-byte chunks and a final short one (here empty), then 64-byte
+// reads; the flash belongs to the camera, so another connection reads what this one wrote.
+TEST_F(CameraStateTest, FlashWrittenInChunksIsReadBackFromAnyConnection) {
+    Bytes data(102);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<std::uint8_t>(i + 1);
+    }
+    ASSERT_TRUE(write(flashInput(1, 1)).done);
+    ASSERT_TRUE(write(flashInput(1, 0)).done);
+    ASSERT_EQ(reply(), padded({0, 1}));
+    ASSERT_TRUE(write(flashWriteInput(1, 0, Bytes(data.begin(), data.begin() + 51))).done);
+    ASSERT_TRUE(write(flashWriteInput(1, 51, Bytes(data.begin() + 51, data.end()))).done);
+    ASSERT_TRUE(write(flashWriteInput(1, 102, {})).done);
+
+    ConnectionState other;
+    Bytes read;
+    for (std::uint16_t offset : {std::uint16_t{0}, std::uint16_t{64}}) {
+        ASSERT_TRUE(write(flashInput(1, 3, offset, 64), other).done);
+        Bytes chunk = reply(other);
+        read.insert(read.end(), chunk.begin(), chunk.end());
+    }
+    Bytes expected = data;
+    expected.resize(128, kErasedFlashByte);
+    EXPECT_EQ(read, expected);
+}
+
+TEST_F(CameraStateTest, FlashEraseFaultsShowInTheStatusPoll) {
+    camera.flash.holdNextEraseBusy(2);
+    ASSERT_TRUE(write(flashInput(0, 1)).done);
+    for (int poll = 0; poll < 2; ++poll) {
+        ASSERT_TRUE(write(flashInput(0, 0)).done);
+        EXPECT_EQ(reply(), padded({0, 0x80}));
+    }
+    ASSERT_TRUE(write(flashInput(0, 0)).done);
+    EXPECT_EQ(reply(), padded({0, 0}));
+
+    camera.flash.failNextErase();
+    ASSERT_TRUE(write(flashInput(2, 1)).done);
+    ASSERT_TRUE(write(flashInput(2, 0)).done);
+    EXPECT_EQ(reply(), padded({0, 0x20}));
+}
 
 TEST_F(CameraStateTest, RegisterWritesAreReadBack) {
     ASSERT_TRUE(write(commandInput({0x7A, 7, 0x40, 0x12, 0x34})).done);

@@ -36,6 +36,21 @@ inline Bytes valueReadInput(std::uint16_t identifier) {
         {0, 12, static_cast<std::uint8_t>(identifier >> 8), static_cast<std::uint8_t>(identifier)}, 3);
 }
 
+// The 8-byte flash commands as the library sends them: status (0), erase (1), read (3).
+inline Bytes flashInput(std::uint8_t block, std::uint8_t code, std::uint16_t offset = 0,
+                        std::uint8_t count = 0) {
+    return commandInput({block, code, static_cast<std::uint8_t>(offset >> 8),
+                         static_cast<std::uint8_t>(offset), count, 0, 0, 0});
+}
+
+// A flash write (code 2): block, 2, offset, count, then the bytes; the length word is count + 5.
+inline Bytes flashWriteInput(std::uint8_t block, std::uint16_t offset, const Bytes& chunk) {
+    Bytes data = {block, 2, static_cast<std::uint8_t>(offset >> 8), static_cast<std::uint8_t>(offset),
+                  static_cast<std::uint8_t>(chunk.size())};
+    data.insert(data.end(), chunk.begin(), chunk.end());
+    return commandInput(data);
+}
+
 // Input of a reply read: pipe header (pipe 1, length 64 unless given).
 inline Bytes replyInput(std::uint32_t pipe = 1, std::uint32_t length = 64) {
     Bytes input(8);

@@ -1,7 +1,13 @@
 // Reading model files: the catalogue, a complete model, and the errors of malformed ones.
 #include "camsim/model.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <set>
+
+#include "camsim/flash_content.h"
+#include "camsim/simulator.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +17,98 @@ namespace camsim {
 namespace {
 
 using test::PrintTo;
-TEST(ModelCatalogue, ColourAndMonoLoadAsDistinctCameras) {
-    ModelResult colour = loadModelFile(CAMSIM_MODEL_DIR "/colour.json");
-    ModelResult mono = loadModelFile(CAMSIM_MODEL_DIR "/mono.json");
-    ASSERT_TRUE(colour.model) << colour.error;
-    ASSERT_TRUE(mono.model) << mono.error;
-    EXPECT_EQ(colour.model->firmwareVersion, 3u);
-    EXPECT_EQ(mono.model->firmwareVersion, 1u);
-    EXPECT_NE(colour.model->modelCode, mono.model->modelCode);
-    EXPECT_NE(colour.model->serial, mono.model->serial);
-    // The presence probe reads register 1 of the register device; both answer it with a value of their own.
-    EXPECT_EQ(colour.model->registers.count(1), 1u);
-    EXPECT_EQ(mono.model->registers.count(1), 1u);
+
+// Every model file of the catalogue, by file name.
+std::map<std::string, Model> catalogue() {
+    std::map<std::string, Model> models;
+    for (const auto& entry : std::filesystem::directory_iterator(CAMSIM_MODEL_DIR)) {
+        if (entry.path().extension() != ".json") {
+            continue;
+        }
+        ModelResult loaded = loadModelFile(entry.path());
+        EXPECT_TRUE(loaded.model) << loaded.error;
+        if (loaded.model) {
+            models.emplace(entry.path().filename(), *loaded.model);
+        }
+    }
+    return models;
+}
+
+constexpr std::uint32_t kPresentBit = 1u << 31;
+constexpr std::uint32_t kOwnFlagBit = 1u << 29;
+
+// The pixel codes the library delivers a frame for, by transfer bits and output bits.
+const std::map<std::pair<std::uint32_t, std::uint32_t>, std::set<std::uint32_t>> kDeliveredCodes = {
+    {{8, 24}, {1, 10, 255}}, {{8, 8}, {1, 2}}, {{16, 24}, {200, 210}}, {{16, 8}, {12, 100, 110, 115}}};
+
+TEST(ModelCatalogue, ColourAndMonoAreTheCamerasOfTheRunCommand) {
+    std::map<std::string, Model> models = catalogue();
+    ASSERT_EQ(models.count("colour.json"), 1u);
+    ASSERT_EQ(models.count("mono.json"), 1u);
+    EXPECT_EQ(models["colour.json"].formats.front().outputBits, 24u);
+    EXPECT_EQ(models["mono.json"].formats.front().outputBits, 8u);
+}
+
+// Each model is a camera of its own that the library can use as it stands: the presence probe reads
+// register 1, every format delivers frames, and every preset names a format and a scan area it allows.
+TEST(ModelCatalogue, EveryModelIsAUsableCameraOfItsOwn) {
+    std::set<std::string> flashFiles;
+    for (const auto& [file, model] : catalogue()) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(flashFiles.insert(flashFileName(model)).second) << "model code and serial taken twice";
+        EXPECT_EQ(model.registers.count(1), 1u);
+        for (const VideoFormat& format : model.formats) {
+            auto codes = kDeliveredCodes.find({format.transferBits, format.outputBits});
+            ASSERT_NE(codes, kDeliveredCodes.end()) << format.name;
+            EXPECT_EQ(codes->second.count(format.pixelCode), 1u) << format.name;
+        }
+        for (const PresetValues& preset : initialPresets(model)) {
+            ASSERT_LT(preset.Format, model.formats.size());
+            const VideoFormat& format = model.formats[preset.Format];
+            if (format.partial) {
+                EXPECT_LE(preset.Left + preset.Width, format.maxWidth) << format.name;
+                EXPECT_LE(preset.Top + preset.Height, format.maxHeight) << format.name;
+                EXPECT_EQ((preset.Left | preset.Width) % format.unitWidth, 0) << format.name;
+                EXPECT_EQ((preset.Top | preset.Height) % format.unitHeight, 0) << format.name;
+            } else {
+                EXPECT_EQ(preset.Width, format.width) << format.name;
+                EXPECT_EQ(preset.Height, format.height) << format.name;
+            }
+        }
+    }
+}
+
+// The catalogue holds a camera of every kind the library tells apart.
+TEST(ModelCatalogue, CoversTheKindsOfCamera) {
+    std::set<std::uint32_t> firmware;
+    std::set<bool> severalFormats, partialFormats, brightnessPresent, shutterFlag, whiteBalanceFlag;
+    for (const auto& [file, model] : catalogue()) {
+        firmware.insert(model.firmwareVersion);
+        severalFormats.insert(model.formats.size() > 1);
+        for (const VideoFormat& format : model.formats) {
+            partialFormats.insert(format.partial);
+        }
+        auto word = [&](std::uint16_t identifier) {
+            auto at = model.featureInquiry.find(identifier);
+            return at == model.featureInquiry.end() ? 0u : at->second;
+        };
+        brightnessPresent.insert((word(0x800) & kPresentBit) != 0);
+        if ((word(0x81C) & kPresentBit) != 0) {
+            shutterFlag.insert((word(0x81C) & kOwnFlagBit) != 0);
+        }
+        if ((word(0x80C) & kPresentBit) != 0) {
+            whiteBalanceFlag.insert((word(0x80C) & kOwnFlagBit) != 0);
+        }
+    }
+    const std::set<bool> both = {false, true};
+    const std::set<std::uint32_t> requiredFirmware = {1, 3, 5};
+    EXPECT_TRUE(
+        std::includes(firmware.begin(), firmware.end(), requiredFirmware.begin(), requiredFirmware.end()));
+    EXPECT_EQ(severalFormats, both) << "one format and several";
+    EXPECT_EQ(partialFormats, both) << "fixed and partial formats";
+    EXPECT_EQ(brightnessPresent, both) << "a feature present and absent";
+    EXPECT_EQ(shutterFlag, both) << "shutter word with and without bit 29";
+    EXPECT_EQ(whiteBalanceFlag, both) << "white-balance word with and without bit 29";
 }
 
 TEST(ModelParsing, ReadsEveryFieldInNumberAndHexForms) {
@@ -52,6 +138,67 @@ TEST(ModelParsing, ReadsEveryFieldInNumberAndHexForms) {
               (std::map<std::uint8_t, std::uint8_t>{{0, 1}, {1, 2}, {2, 3}, {0xFE, 254}, {0xFF, 255}}));
 }
 
+TEST(ModelParsing, ReadsTheFlashContent) {
+    ModelResult parsed = parseModel(R"({
+        "name": "Flash camera", "modelCode": 1, "serial": 2, "firmwareVersion": 5,
+        "formats": [
+            {"name": "full", "width": 1280, "height": 1024, "transferBits": 16, "outputBits": 8,
+             "pixelCode": "0x0C", "partial": true, "maxWidth": 1296, "maxHeight": 1040, "unitWidth": 8,
+             "unitHeight": 2, "left": 16, "top": 16},
+            {"name": "half", "width": 640, "height": 512, "transferBits": 8, "outputBits": 24, "pixelCode": 1,
+             "partial": false, "left": 4, "top": 2}
+        ],
+        "currentFormat": 1,
+        "formatCountOverride": 40,
+        "basicFunctionInquiry": "0x3",
+        "featureInquiry": {"0x800": "0x800000FF", "2076": {"min": 1, "max": 4095, "flag29": true},
+                           "0x80C": {"present": false, "auto": true, "onOff": true}},
+        "presets": [{"Width": 640, "Saturation": 255, "Tilt": 65535}, {"Gain": "0xFF"}],
+        "currentPreset": 1,
+        "savedPresetIndexOverride": 200,
+        "frameRate": 1000
+    })",
+                                    "flash.json");
+    ASSERT_TRUE(parsed.model) << parsed.error;
+    const Model& model = *parsed.model;
+    ASSERT_EQ(model.formats.size(), 2u);
+    const VideoFormat& full = model.formats[0];
+    EXPECT_EQ(full.name, "full");
+    EXPECT_EQ(full.width, 1280);
+    EXPECT_EQ(full.height, 1024);
+    EXPECT_EQ(full.transferBits, 16u);
+    EXPECT_EQ(full.outputBits, 8u);
+    EXPECT_EQ(full.pixelCode, 12u);
+    EXPECT_TRUE(full.partial);
+    EXPECT_EQ(full.maxWidth, 1296);
+    EXPECT_EQ(full.maxHeight, 1040);
+    EXPECT_EQ(full.unitWidth, 8);
+    EXPECT_EQ(full.unitHeight, 2);
+    EXPECT_EQ(full.left, 16);
+    EXPECT_EQ(full.top, 16);
+    const VideoFormat& half = model.formats[1];
+    EXPECT_FALSE(half.partial);
+    EXPECT_EQ(half.maxWidth, 644) << "left + width when not given";
+    EXPECT_EQ(half.maxHeight, 514);
+    EXPECT_EQ(half.unitWidth, 1);
+    EXPECT_EQ(half.unitHeight, 1);
+    EXPECT_EQ(model.currentFormat, 1u);
+    EXPECT_EQ(model.formatCountOverride, 40u);
+    EXPECT_EQ(model.basicFunctionInquiry, 3u);
+    EXPECT_EQ(model.featureInquiry, (std::map<std::uint16_t, std::uint32_t>{
+                                        {0x800, 0x800000FF}, {0x81C, 0xA0001FFF}, {0x80C, 0x06000000}}));
+    ASSERT_EQ(model.presets.size(), 2u);
+    PresetValues first;
+    first.Width = 640;
+    first.Saturation = 255;
+    first.Tilt = 65535;
+    EXPECT_EQ(model.presets[0], first);
+    EXPECT_EQ(model.presets[1].Gain, 255);
+    EXPECT_EQ(model.currentPreset, 1);
+    EXPECT_EQ(model.savedPresetIndexOverride, 200);
+    EXPECT_EQ(model.frameRate, 1000u);
+}
+
 TEST(ModelParsing, OptionalFieldsDefaultToZeroAndEmpty) {
     ModelResult parsed =
         parseModel(R"({"name": "n", "modelCode": 1, "serial": 0, "firmwareVersion": 1})", "m.json");
@@ -61,12 +208,36 @@ TEST(ModelParsing, OptionalFieldsDefaultToZeroAndEmpty) {
     EXPECT_TRUE(parsed.model->registers.empty());
     EXPECT_TRUE(parsed.model->features.empty());
     EXPECT_TRUE(parsed.model->identificationBytes.empty());
+    EXPECT_TRUE(parsed.model->formats.empty());
+    EXPECT_EQ(parsed.model->currentFormat, 0u);
+    EXPECT_EQ(parsed.model->formatCountOverride, std::nullopt);
+    EXPECT_EQ(parsed.model->basicFunctionInquiry, std::nullopt);
+    EXPECT_TRUE(parsed.model->featureInquiry.empty());
+    EXPECT_TRUE(parsed.model->presets.empty());
+    EXPECT_EQ(parsed.model->currentPreset, 0);
+    EXPECT_EQ(parsed.model->savedPresetIndexOverride, std::nullopt);
+    EXPECT_EQ(parsed.model->frameRate, kDefaultFrameRate);
 }
 
 // A valid model with `extra` merged in after its own fields; a field given twice keeps the later value.
 std::string modelWith(const std::string& extra) {
     return R"({"name": "n", "modelCode": 1, "serial": 2, "firmwareVersion": 3)" +
            (extra.empty() ? std::string() : ", " + extra) + "}";
+}
+
+std::string repeated(const std::string& text, int count) {
+    std::string all;
+    for (int i = 0; i < count; ++i) {
+        all += text;
+    }
+    return all;
+}
+
+// A valid model with one format whose fields are `fields` merged over a good one.
+std::string formatWith(const std::string& fields) {
+    return modelWith(R"("formats": [{"name": "f", "width": 640, "height": 480, "transferBits": 8,
+                                      "outputBits": 8, "pixelCode": 1)" +
+                     (fields.empty() ? std::string() : ", " + fields) + "}]");
 }
 
 struct MalformedCase {
@@ -143,7 +314,79 @@ INSTANTIATE_TEST_SUITE_P(
                       modelWith(R"("identificationBytes": {"0x10": [1, 2], "17": [3]})"),
                       "field 'identificationBytes.17' overlaps another entry at byte 17"},
         MalformedCase{"IdentificationByteTooBig", modelWith(R"("identificationBytes": {"8": [256]})"),
-                      "field 'identificationBytes.8' must be 0..255"}),
+                      "field 'identificationBytes.8' must be 0..255"},
+        MalformedCase{"NameLongerThanTheDescriptor", modelWith("\"name\": \"" + std::string(256, 'n') + "\""),
+                      "field 'name' must be at most 255 characters"},
+        MalformedCase{"NameWithZeroCharacter", modelWith(R"("name": "a\u0000b")"),
+                      "field 'name' may not contain a zero character"},
+        MalformedCase{"FormatsNotArray", modelWith(R"("formats": {})"), "field 'formats' must be an array"},
+        MalformedCase{"SeventeenFormats", modelWith(R"("formats": [{})" + repeated(", {}", 16) + "]"),
+                      "field 'formats' may hold at most 16 entries"},
+        MalformedCase{"FormatNotObject", modelWith(R"("formats": [1])"),
+                      "field 'formats[0]' must be an object"},
+        MalformedCase{"FormatWithoutName", modelWith(R"("formats": [{"width": 1}])"),
+                      "field 'formats[0].name' is missing"},
+        MalformedCase{"FormatNameTooLong", formatWith("\"name\": \"" + std::string(52, 'f') + "\""),
+                      "field 'formats[0].name' must be at most 51 characters"},
+        MalformedCase{"FormatWidthZero", formatWith(R"("width": 0)"),
+                      "field 'formats[0].width' must be 1..65535"},
+        MalformedCase{"FormatHeightAbove16Bits", formatWith(R"("height": 65536)"),
+                      "field 'formats[0].height' must be 1..65535"},
+        MalformedCase{"FormatTransferBits12", formatWith(R"("transferBits": 12)"),
+                      "field 'formats[0].transferBits' must be 8 or 16"},
+        MalformedCase{"FormatOutputBits16", formatWith(R"("outputBits": 16)"),
+                      "field 'formats[0].outputBits' must be 8 or 24"},
+        MalformedCase{"FormatPartialNotFlag", formatWith(R"("partial": 1)"),
+                      "field 'formats[0].partial' must be true or false"},
+        MalformedCase{"FormatMisspeltField", formatWith(R"("maxwidth": 1)"),
+                      "unknown field 'formats[0].maxwidth'"},
+        MalformedCase{"FormatWiderThanItsMaximum", formatWith(R"("left": 8, "maxWidth": 647)"),
+                      "field 'formats[0]': left + width (648) runs past the maximum width"},
+        MalformedCase{"FormatTallerThanItsMaximum", formatWith(R"("maxHeight": 479)"),
+                      "field 'formats[0]': top + height (480) runs past the maximum height"},
+        MalformedCase{"FormatRunningPast16Bits", formatWith(R"("left": 65000)"),
+                      "field 'formats[0]': left + width (65640) runs past the maximum width"},
+        MalformedCase{"CurrentFormatBeyondTheFormats",
+                      modelWith(R"("formats": [{"name": "f", "width": 1, "height": 1, "transferBits": 8,
+                                                "outputBits": 8, "pixelCode": 1}], "currentFormat": 1)"),
+                      "field 'currentFormat' must be 0..0"},
+        MalformedCase{"CurrentFormatWithoutFormats", modelWith(R"("currentFormat": 1)"),
+                      "field 'currentFormat' must be 0..0"},
+        MalformedCase{"InquiryForFeatureWithoutWord", modelWith(R"("featureInquiry": {"0x80D": 1})"),
+                      "field 'featureInquiry' has key '0x80D': not a feature with an inquiry word (0x800 to "
+                      "0x830 and 0x880 to 0x88C, steps of 4)"},
+        MalformedCase{"InquiryWordAbove32Bits", modelWith(R"("featureInquiry": {"0x800": 4294967296})"),
+                      "field 'featureInquiry.0x800' must be 0..4294967295"},
+        MalformedCase{"InquiryMaximumAbove12Bits", modelWith(R"("featureInquiry": {"0x800": {"max": 4096}})"),
+                      "field 'featureInquiry.0x800.max' must be 0..4095"},
+        MalformedCase{"InquiryMinimumAboveMaximum",
+                      modelWith(R"("featureInquiry": {"0x81C": {"min": 10, "max": 9}})"),
+                      "field 'featureInquiry.0x81C' has min above max"},
+        MalformedCase{"InquiryMisspeltFlag", modelWith(R"("featureInquiry": {"0x81C": {"flag28": true}})"),
+                      "unknown field 'featureInquiry.0x81C.flag28'"},
+        MalformedCase{"InquiryGivenTwice", modelWith(R"("featureInquiry": {"0x800": 1, "2048": 2})"),
+                      "field 'featureInquiry' gives key 2048 more than once"},
+        MalformedCase{"NoPresets", modelWith(R"("presets": [])"),
+                      "field 'presets' must hold at least one preset"},
+        MalformedCase{"FivePresets", modelWith(R"("presets": [{}, {}, {}, {}, {}])"),
+                      "field 'presets' may hold at most 4 entries"},
+        MalformedCase{"PresetFieldMisspelt", modelWith(R"("presets": [{"width": 1}])"),
+                      "unknown field 'presets[0].width'"},
+        MalformedCase{"PresetGainAboveByte", modelWith(R"("presets": [{"Gain": 256}])"),
+                      "field 'presets[0].Gain' must be 0..255"},
+        MalformedCase{"ExtendedSaturationAboveByte", modelWith(R"("presets": [{}, {"Saturation": 256}])"),
+                      "field 'presets[1].Saturation' must be 0..255"},
+        MalformedCase{"PresetWidthAbove16Bits", modelWith(R"("presets": [{"Width": 65536}])"),
+                      "field 'presets[0].Width' must be 0..65535"},
+        MalformedCase{"ExtendedFieldInBasicLayout",
+                      modelWith(R"("firmwareVersion": 1, "presets": [{"Iris": 1}])"),
+                      "field 'presets[0].Iris' is not kept in the basic preset layout (firmware version 1)"},
+        MalformedCase{"CurrentPresetBeyondThePresets",
+                      modelWith(R"("presets": [{}, {}], "currentPreset": 2)"),
+                      "field 'currentPreset' must be 0..1"},
+        MalformedCase{"SavedPresetIndexAboveByte", modelWith(R"("savedPresetIndexOverride": 256)"),
+                      "field 'savedPresetIndexOverride' must be 0..255"},
+        MalformedCase{"FrameRateZero", modelWith(R"("frameRate": 0)"), "field 'frameRate' must be 1..1000"}),
     test::caseName<MalformedCase>);
 
 TEST(ModelParsing, SyntaxErrorsSayWhere) {

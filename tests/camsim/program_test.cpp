@@ -10,8 +10,9 @@
 #include <unistd.h>
 
 #include "camsim/camera_state.h"
-#include "platform/device_socket.h"
 #include "camsim_requests.h"
+#include "device_handle.h"
+#include "platform/device_socket.h"
 
 extern char** environ;
 
@@ -137,9 +138,14 @@ protected:
     }
 
     test::TempDir dir;
+    // The program keeps its flash files in the runtime directory unless told otherwise.
+    std::string runtime = dir.path() + "/runtime";
+    testsupport::ScopedEnv runtimeVariable{"LINKWELL_RUNTIME_DIR", runtime};
     std::string devices = dir.path() + "/devices";
+    std::string flash = dir.path() + "/flash";
     std::string colour = CAMSIM_MODEL_DIR "/colour.json";
     std::string mono = CAMSIM_MODEL_DIR "/mono.json";
+    std::string monoFlash = "0013-507.flash";
 };
 
 TEST_F(ProgramTest, ServesOneCameraPerModelUntilTerminated) {
@@ -166,6 +172,51 @@ TEST_F(ProgramTest, ServesOneCameraPerModelUntilTerminated) {
 
     EXPECT_EQ(program.finish(SIGTERM), 0);
     EXPECT_TRUE(platform::listDeviceSockets(devices).empty());
+}
+
+TEST_F(ProgramTest, PresetsWrittenToTheCameraSurviveARestart) {
+    Bytes presets = {1, 0, 0x80, 0x02};
+    {
+        Program program({"--device-dir", devices, "--flash-dir", flash, mono});
+        ASSERT_EQ(program.readLines(1), "cam-0001 Mono camera LM-030 model 0x0013 serial 507\n");
+        test::Handle handle(devices + "/cam-0001");
+        ASSERT_TRUE(handle.writeFlashStart(1, presets));
+        EXPECT_EQ(program.finish(SIGTERM), 0);
+    }
+    Program program({"--device-dir", devices, "--flash-dir=" + flash, mono});
+    ASSERT_EQ(program.readLines(1), "cam-0001 Mono camera LM-030 model 0x0013 serial 507\n");
+    test::Handle handle(devices + "/cam-0001");
+    std::optional<Bytes> read = handle.readFlashStart(1);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(Bytes(read->begin(), read->begin() + 5), (Bytes{1, 0, 0x80, 0x02, 0xFF}));
+}
+
+TEST_F(ProgramTest, FlashFilesLiveInTheRuntimeDirectoryUnlessGiven) {
+    Program program({"--device-dir", devices, colour, mono});
+    ASSERT_EQ(program.readLines(2),
+              "cam-0001 Colour camera LC-130 model 0x000a serial 1021\n"
+              "cam-0002 Mono camera LM-030 model 0x0013 serial 507\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(runtime + "/flash/000a-1021.flash"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(runtime + "/flash/" + monoFlash));
+    EXPECT_EQ(std::filesystem::status(runtime + "/flash").permissions(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(program.finish(SIGTERM), 0);
+}
+
+TEST_F(ProgramTest, AFlashFileThatIsNoFlashImageStopsIt) {
+    ASSERT_EQ(::mkdir(flash.c_str(), 0700), 0);
+    std::string broken = writeFile("flash/" + monoFlash, "short");
+    Outcome outcome = runToEnd({"--device-dir", devices, "--flash-dir", flash, mono});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "camsim: " + broken + ": not a flash image (a file of 50688 bytes)\n");
+    EXPECT_TRUE(platform::listDeviceSockets(devices).empty());
+}
+
+TEST_F(ProgramTest, RefusedFlashDirectoryIsReported) {
+    std::string missingParent = dir.path() + "/no/such";
+    Outcome outcome = runToEnd({"--device-dir", devices, "--flash-dir", missingParent, mono});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "camsim: cannot create " + missingParent + ": No such file or directory\n");
+    EXPECT_FALSE(std::filesystem::exists(devices));
 }
 
 TEST_F(ProgramTest, InterruptStopsItCleanly) {
@@ -213,7 +264,8 @@ TEST_P(UsageTest, BadArgumentsGiveUsageAndExitTwo) {
     Outcome outcome = runToEnd(GetParam().arguments);
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1), GetParam().expectedFirstLine);
-    EXPECT_NE(outcome.err.find("usage: camsim [--device-dir DIR] MODEL.json"), std::string::npos);
+    EXPECT_NE(outcome.err.find("usage: camsim [--device-dir DIR] [--flash-dir DIR] MODEL.json"),
+              std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -223,13 +275,21 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"OnlyDirectory", {"--device-dir", "/tmp/x"}, "camsim: no model file given\n"},
         UsageCase{
             "DirectoryWithoutValue", {"m.json", "--device-dir"}, "camsim: --device-dir needs a directory\n"},
-        UsageCase{"UnknownOption", {"--verbose", "m.json"}, "camsim: unknown option --verbose\n"}),
+        UsageCase{"UnknownOption", {"--verbose", "m.json"}, "camsim: unknown option --verbose\n"},
+        UsageCase{"FlashDirectoryWithoutValue",
+                  {"m.json", "--flash-dir"},
+                  "camsim: --flash-dir needs a directory\n"},
+        UsageCase{"DirectoryOptionWithSuffix",
+                  {"--flash-directory", "d", "m.json"},
+                  "camsim: unknown option --flash-directory\n"}),
     test::caseName<UsageCase>);
 
 TEST_F(ProgramTest, HelpPrintsUsage) {
     Outcome outcome = runToEnd({"--help"});
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out.rfind("usage: camsim [--device-dir DIR] MODEL.json [MODEL.json ...]\n", 0), 0u);
+    EXPECT_EQ(outcome.out.rfind(
+                  "usage: camsim [--device-dir DIR] [--flash-dir DIR] MODEL.json [MODEL.json ...]\n", 0),
+              0u);
     EXPECT_EQ(outcome.err, "");
 }
 

@@ -1,6 +1,7 @@
 // The simulator served over real device sockets, driven through the platform's device client.
 #include "camsim/simulator.h"
 
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -10,8 +11,10 @@
 #include <unistd.h>
 
 #include "camsim/camera_state.h"
-#include "platform/device_socket.h"
+#include "camsim/flash_content.h"
 #include "camsim_requests.h"
+#include "device_handle.h"
+#include "platform/device_socket.h"
 
 namespace camsim {
 namespace {
@@ -20,6 +23,7 @@ using platform::kIoctlReadReply;
 using platform::kIoctlWriteCommand;
 using test::Bytes;
 using test::commandInput;
+using test::Handle;
 using test::replyInput;
 
 Model testModel(std::uint32_t serial = 77) {
@@ -31,39 +35,6 @@ Model testModel(std::uint32_t serial = 77) {
     model.registers = {{0x01, 0x0030}};
     return model;
 }
-
-// One open device handle, closed at the end of its scope.
-class Handle {
-public:
-    explicit Handle(const std::string& path) : fd_(platform::openDevice(path)) {}
-    ~Handle() { platform::closeDevice(fd_); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-
-    bool open() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
-
-    bool write(const Bytes& input) {
-        return platform::deviceControl(fd_, kIoctlWriteCommand, input.data(),
-                                       static_cast<std::uint32_t>(input.size()), nullptr, 0, nullptr);
-    }
-    // The 64-byte reply, or nothing when the read failed.
-    std::optional<Bytes> reply() {
-        Bytes input = replyInput();
-        Bytes output(kReplySize);
-        std::uint32_t returned = 0;
-        if (!platform::deviceControl(fd_, kIoctlReadReply, input.data(),
-                                     static_cast<std::uint32_t>(input.size()), output.data(), kReplySize,
-                                     &returned)) {
-            return std::nullopt;
-        }
-        output.resize(returned);
-        return output;
-    }
-
-private:
-    int fd_;
-};
 
 Bytes leading(const std::optional<Bytes>& reply, std::size_t count) {
     if (!reply || reply->size() < count) {
@@ -210,6 +181,35 @@ TEST_F(SimulatorTest, FailuresApplyToWhicheverRequestComesNext) {
     EXPECT_TRUE(handle.reply());
 }
 
+TEST_F(SimulatorTest, FailRequestsAfterLetsThatManyThroughFirst) {
+    SimulatedCamera& camera = simulator.plug(testModel());
+    Handle handle(camera.socketPath());
+    camera.failRequestsAfter(2, 2);
+    std::vector<bool> done;
+    for (int request = 0; request < 5; ++request) {
+        done.push_back(handle.write(commandInput({0, 100})));
+    }
+    EXPECT_EQ(done, (std::vector<bool>{true, true, false, false, true}));
+}
+
+TEST_F(SimulatorTest, EraseFaultsAnswerTheStatusPoll) {
+    SimulatedCamera& camera = simulator.plug(testModel());
+    Handle handle(camera.socketPath());
+    std::vector<std::uint8_t> presets = camera.flashBlock(1);
+
+    camera.failNextErase();
+    ASSERT_TRUE(handle.write(test::flashInput(1, 1)));
+    EXPECT_EQ(leading(handle.exchange(test::flashInput(1, 0)), 2), (Bytes{0, 0x20}));
+    EXPECT_EQ(camera.flashBlock(1), presets);
+
+    camera.holdNextEraseBusy(2);
+    ASSERT_TRUE(handle.write(test::flashInput(1, 1)));
+    EXPECT_EQ(leading(handle.exchange(test::flashInput(1, 0)), 2), (Bytes{0, 0x80}));
+    EXPECT_EQ(leading(handle.exchange(test::flashInput(1, 0)), 2), (Bytes{0, 0x80}));
+    EXPECT_EQ(leading(handle.exchange(test::flashInput(1, 0)), 2), (Bytes{0, 1}));
+    EXPECT_EQ(camera.flashBlock(1), Bytes(kFlashBlockSize, kErasedFlashByte));
+}
+
 TEST_F(SimulatorTest, DropConnectionClosesItAndLeavesOthersServed) {
     SimulatedCamera& camera = simulator.plug(testModel());
     Handle dropped(camera.socketPath());
@@ -266,6 +266,129 @@ TEST_F(SimulatorTest, StoppingWithClientsConnectedEndsTheirConnections) {
     scoped.reset();
     EXPECT_FALSE(idle.reply());
     EXPECT_FALSE(midFrame.write(commandInput({0, 100})));
+}
+
+Bytes fileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+Bytes imageBytes(const FlashImage& image) {
+    Bytes bytes;
+    for (const FlashBlock& block : image) {
+        bytes.insert(bytes.end(), block.begin(), block.end());
+    }
+    return bytes;
+}
+
+Bytes asBytes(const FlashBlock& block) {
+    return Bytes(block.begin(), block.end());
+}
+
+class SimulatorFlashTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::string devices = dir.path() + "/devices";
+    std::string flashFile = dir.path() + "/camera.flash";
+    Model model = testModel();
+    FlashImage fresh = initialFlashImage(model);
+    Bytes chunk = Bytes{0x10, 0x20, 0x30, 0x40};
+};
+
+TEST_F(SimulatorFlashTest, ANewFlashFileHoldsTheFlashOfTheModel) {
+    Simulator simulator(devices);
+    SimulatedCamera& camera = simulator.plugWithFlashFile(model, flashFile);
+    EXPECT_EQ(camera.flashFile(), flashFile);
+    EXPECT_EQ(fileBytes(flashFile), imageBytes(fresh));
+    EXPECT_EQ(camera.flashBlock(0), asBytes(fresh[0]));
+    EXPECT_EQ(camera.flashBlock(1), asBytes(fresh[1]));
+    EXPECT_TRUE(camera.flashBlock(3).empty());
+}
+
+TEST_F(SimulatorFlashTest, WritesThroughTheSocketSurviveARestart) {
+    {
+        Simulator first(devices);
+        Handle handle(first.plugWithFlashFile(model, flashFile).socketPath());
+        ASSERT_TRUE(handle.writeFlashStart(1, chunk));
+    }
+    Simulator second(devices);
+    SimulatedCamera& camera = second.plugWithFlashFile(model, flashFile);
+    Handle handle(camera.socketPath());
+    Bytes expected = chunk;
+    expected.resize(kReplySize, kErasedFlashByte);
+    EXPECT_EQ(handle.readFlashStart(1), expected);
+    EXPECT_EQ(camera.flashBlock(0), asBytes(fresh[0])) << "the record was not touched";
+}
+
+TEST_F(SimulatorFlashTest, WithoutAFileEveryPlugStartsFromTheModel) {
+    {
+        Simulator first(devices);
+        SimulatedCamera& camera = first.plug(model);
+        EXPECT_EQ(camera.flashFile(), "");
+        Handle handle(camera.socketPath());
+        ASSERT_TRUE(handle.writeFlashStart(1, chunk));
+    }
+    Simulator second(devices);
+    EXPECT_EQ(second.plug(model).flashBlock(1), asBytes(fresh[1]));
+}
+
+TEST_F(SimulatorFlashTest, SetFlashBlockIsSavedAndRefusesWhatDoesNotFit) {
+    Simulator simulator(devices);
+    SimulatedCamera& camera = simulator.plugWithFlashFile(model, flashFile);
+    ASSERT_TRUE(camera.setFlashBlock(2, chunk));
+    FlashImage expected = fresh;
+    expected[2].fill(kErasedFlashByte);
+    std::copy(chunk.begin(), chunk.end(), expected[2].begin());
+    EXPECT_EQ(fileBytes(flashFile), imageBytes(expected));
+
+    EXPECT_FALSE(camera.setFlashBlock(3, chunk));
+    EXPECT_FALSE(camera.setFlashBlock(0, Bytes(kFlashBlockSize + 1, 0)));
+    EXPECT_EQ(fileBytes(flashFile), imageBytes(expected));
+}
+
+TEST_F(SimulatorFlashTest, AFileThatIsNoFlashImageIsRefusedAndKept) {
+    std::ofstream(flashFile) << "not flash";
+    Simulator simulator(devices);
+    std::string error;
+    EXPECT_EQ(simulator.tryPlugWithFlashFile(model, flashFile, error), nullptr);
+    EXPECT_EQ(error, flashFile + ": not a flash image (a file of 50688 bytes)");
+    EXPECT_EQ(fileBytes(flashFile), (Bytes{'n', 'o', 't', ' ', 'f', 'l', 'a', 's', 'h'}));
+    EXPECT_TRUE(platform::listDeviceSockets(devices).empty());
+}
+
+TEST_F(SimulatorFlashTest, OneFlashFileServesOneCamera) {
+    Simulator simulator(devices);
+    SimulatedCamera& first = simulator.plugWithFlashFile(model, flashFile);
+    std::string error;
+    EXPECT_EQ(simulator.tryPlugWithFlashFile(testModel(78), flashFile, error), nullptr);
+    EXPECT_EQ(error, flashFile + " is already the flash of " + first.socketPath());
+    EXPECT_EQ(simulator.cameras().size(), 1u);
+}
+
+// A change the file cannot take fails the command that made it; the next save catches up.
+TEST_F(SimulatorFlashTest, AFlashThatCannotBeSavedFailsTheCommand) {
+    std::string folder = dir.path() + "/flash";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    std::string file = folder + "/camera.flash";
+    Simulator simulator(devices);
+    SimulatedCamera& camera = simulator.plugWithFlashFile(model, file);
+    Handle handle(camera.socketPath());
+    std::filesystem::remove_all(folder);
+
+    EXPECT_FALSE(handle.write(test::flashInput(1, 1)));
+    EXPECT_TRUE(handle.exchange(test::flashInput(1, 0))) << "a poll that changes nothing saves nothing";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    EXPECT_TRUE(handle.write(test::flashWriteInput(1, 0, chunk)));
+    FlashImage expected = fresh;
+    expected[1].fill(kErasedFlashByte);
+    std::copy(chunk.begin(), chunk.end(), expected[1].begin());
+    EXPECT_EQ(fileBytes(file), imageBytes(expected));
+}
+
+TEST(FlashFileName, IsModelCodeAndSerial) {
+    Model model = testModel(1021);
+    model.modelCode = 0x000a;
+    EXPECT_EQ(flashFileName(model), "000a-1021.flash");
 }
 
 TEST(SimulatorDirectory, RefusedDirectoryMakesPlugFail) {

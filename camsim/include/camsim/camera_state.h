@@ -6,6 +6,14 @@
 // bytes: byte 0 the selector (the I2C device address for I2C commands), byte 1 the command code, then
 // big-endian words. The one exception is the value read (code 12), whose length word says 3 while 4 data
 // bytes follow. The camera answers:
+//   0   flash status (block, 0, 0, 0, 0, …): reply bytes 0, 1 = the flash status word, high byte first
+//       (flash_memory.h): the block number when ready, 0x20 after a failed erase, 0x80 while busy.
+//   1   flash erase (block, 1, 0, 0, 0, …): starts the erase of the block.
+//   2   flash write (block, 2, offset hi, offset lo, count <= 51, count bytes): programs the bytes at the
+//       offset; the data must be exactly count bytes long and stay inside the block.
+//   3   flash read (block, 3, offset hi, offset lo, count <= 64, …): reply = count bytes of the block
+//       from the offset, zeros after them; a read past the end of the block fails.
+//       Flash commands for a block above 2 fail.
 //   5   FIFO reset: counted.
 //   7   I2C write (addr, 7, reg, hi, lo): the register becomes hi:lo.
 //   8   set value (0, 8, id, value, word 3): the value is stored for the identifier.
@@ -36,6 +44,7 @@
 #include <span>
 #include <vector>
 
+#include "camsim/flash_memory.h"
 #include "camsim/model.h"
 
 namespace camsim {
@@ -44,6 +53,7 @@ inline constexpr std::uint8_t kRegisterDeviceAddress = 0x7A;
 inline constexpr std::size_t kIdentificationMemorySize = 256;
 inline constexpr std::size_t kReplySize = 64;
 inline constexpr std::uint16_t kInputSignalsIdentifier = 0x1E08;
+inline constexpr std::size_t kMaxFlashWriteBytes = 51;
 
 // Everything commands change, shared by all connections to one camera.
 struct CameraState {
@@ -55,6 +65,7 @@ struct CameraState {
     std::map<std::uint16_t, std::uint32_t> featureOnOff;   // command 18
     std::map<std::uint16_t, std::uint32_t> featureAuto;    // command 28
     int fifoResets = 0;                                    // command 5
+    FlashMemory flash{erasedFlashImage()};                 // commands 0 to 3
 };
 
 // One connection's own state: what a reply read answers.
@@ -71,6 +82,7 @@ struct Response {
 // both big-endian, the model's extra bytes, zeros elsewhere.
 std::array<std::uint8_t, kIdentificationMemorySize> identificationMemory(const Model& model);
 
+// The state of a new camera of the model; its flash holds what flash_content.h builds from the model.
 CameraState initialCameraState(const Model& model);
 
 Response handleRequest(CameraState& camera, ConnectionState& connection, std::uint32_t code,

@@ -3,11 +3,33 @@
 namespace camsim {
 
 const char* const kUsage =
-    "usage: camsim [--device-dir DIR] MODEL.json [MODEL.json ...]\n"
+    "usage: camsim [--device-dir DIR] [--flash-dir DIR] MODEL.json [MODEL.json ...]\n"
     "Serves one simulated camera per model file, on the sockets cam-0001, cam-0002, ... of the device\n"
     "directory (default: $LINKWELL_DEVICE_DIR, else <runtime directory>/devices), until SIGINT or SIGTERM.\n"
+    "Each camera keeps its flash (camera record and presets) in <flash directory>/<model "
+    "code>-<serial>.flash,\n"
+    "made from the model file on first use; delete the file to start again from the model.\n"
     "  --device-dir DIR  serve the cameras in DIR (created with mode 0700 if missing)\n"
+    "  --flash-dir DIR   keep the flash files in DIR (default <runtime directory>/flash; created with\n"
+    "                    mode 0700 if missing)\n"
     "  --help            show this text\n";
+
+namespace {
+
+// Where the value of a directory option ("--name DIR" or "--name=DIR") goes; nullptr for any other
+// argument.
+std::optional<std::string>* directoryOption(CommandLine& line, const std::string& argument) {
+    std::string name = argument.substr(0, argument.find('='));
+    if (name == "--device-dir") {
+        return &line.deviceDirectory;
+    }
+    if (name == "--flash-dir") {
+        return &line.flashDirectory;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
@@ -20,13 +42,15 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
             optionsEnded = true;
         } else if (argument == "--help" || argument == "-h") {
             line.help = true;
-        } else if (argument == "--device-dir") {
-            if (i + 1 == arguments.size()) {
-                return {std::nullopt, "--device-dir needs a directory"};
+        } else if (std::optional<std::string>* directory = directoryOption(line, argument)) {
+            auto equals = argument.find('=');
+            if (equals != std::string::npos) {
+                *directory = argument.substr(equals + 1);
+            } else if (i + 1 == arguments.size()) {
+                return {std::nullopt, argument + " needs a directory"};
+            } else {
+                *directory = arguments[++i];
             }
-            line.deviceDirectory = arguments[++i];
-        } else if (argument.rfind("--device-dir=", 0) == 0) {
-            line.deviceDirectory = argument.substr(sizeof("--device-dir=") - 1);
         } else {
             return {std::nullopt, "unknown option " + argument};
         }

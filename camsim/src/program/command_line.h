@@ -10,6 +10,7 @@ namespace camsim {
 struct CommandLine {
     bool help = false;
     std::optional<std::string> deviceDirectory;  // --device-dir; the platform's device directory when absent
+    std::optional<std::string> flashDirectory;   // --flash-dir; <runtime directory>/flash when absent
     std::vector<std::string> modelFiles;
 };
 

@@ -1,6 +1,7 @@
 // camsim: serves simulated cameras on device sockets until SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ constexpr int kExitUsage = 2;
 
 void complain(const std::string& text) {
     std::fprintf(stderr, "camsim: %s\n", text.c_str());
+}
+
+// <runtime directory>/flash, where the cameras' flash files live unless --flash-dir says otherwise.
+std::optional<std::string> standardFlashDirectory(std::string& error) {
+    auto runtime = platform::runtimeDirectory(&error);
+    return runtime ? std::optional<std::string>(*runtime + "/flash") : std::nullopt;
 }
 
 std::string baseName(const std::string& path) {
@@ -53,17 +60,22 @@ int main(int argc, char** argv) {
         models.push_back(std::move(*loaded.model));
     }
 
-    std::string directory;
-    if (line.deviceDirectory) {
-        directory = *line.deviceDirectory;
-    } else {
-        std::string error;
-        auto standard = platform::deviceDirectory(&error);
-        if (!standard) {
-            complain(error);
-            return kExitFailure;
-        }
-        directory = *standard;
+    std::string error;
+    std::optional<std::string> directory =
+        line.deviceDirectory ? line.deviceDirectory : platform::deviceDirectory(&error);
+    if (!directory) {
+        complain(error);
+        return kExitFailure;
+    }
+    std::optional<std::string> flashDirectory =
+        line.flashDirectory ? line.flashDirectory : standardFlashDirectory(error);
+    if (!flashDirectory) {
+        complain(error);
+        return kExitFailure;
+    }
+    if (auto refusal = platform::ensurePrivateDirectory(*flashDirectory)) {
+        complain(*refusal);
+        return kExitFailure;
     }
 
     // The stop signals are taken by sigwait below; blocked before any thread starts, so that every
@@ -74,10 +86,10 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    camsim::Simulator simulator(directory);
+    camsim::Simulator simulator(*directory);
     for (const camsim::Model& model : models) {
-        std::string error;
-        camsim::SimulatedCamera* camera = simulator.tryPlug(model, error);
+        camsim::SimulatedCamera* camera = simulator.tryPlugWithFlashFile(
+            model, *flashDirectory + "/" + camsim::flashFileName(model), error);
         if (camera == nullptr) {
             complain(error);
             return kExitFailure;  // the simulator unplugs the cameras already served

@@ -1,6 +1,7 @@
-// Access to the fields of one preset of a SaveData block in either layout: basic (firmware version 1,
-// 138 bytes) or extended (any other version, 202 bytes). Fields that a layout lacks read as absent and
-// are not written.
+// Where things sit in a camera's flash records: the fields of one preset of a SaveData block in either
+// layout, basic (firmware version 1, 138 bytes) or extended (any other version, 202 bytes), and the
+// feature inquiry words of the camera data record. Fields that a layout lacks read as absent and are
+// not written.
 #pragma once
 
 #include <cstddef>
@@ -40,5 +41,9 @@ std::optional<std::uint32_t> readPresetField(std::span<const std::uint8_t> block
 // Stores the value truncated to the field's width; false when the layout has no such field.
 bool writePresetField(std::span<std::uint8_t> block, PresetLayout layout, int preset, PresetField field,
                       std::uint32_t value);
+
+// The place of a feature's inquiry word in the camera data record: 0 to 12 for 0x800 to 0x830, 13 to 16
+// for 0x880 to 0x88C (steps of 4); nothing for any other identifier.
+std::optional<std::size_t> featureInquiryIndex(std::uint32_t identifier);
 
 }  // namespace linkwell

@@ -1,4 +1,4 @@
-#include "preset_fields.h"
+#include "record_fields.h"
 
 #include <array>
 
@@ -96,6 +96,19 @@ bool writePresetField(std::span<std::uint8_t> block, PresetLayout layout, int pr
         block[*offset + 1] = static_cast<std::uint8_t>(value >> 8);
     }
     return true;
+}
+
+std::optional<std::size_t> featureInquiryIndex(std::uint32_t identifier) {
+    if (identifier % 4 != 0) {
+        return std::nullopt;
+    }
+    if (identifier >= 0x800 && identifier <= 0x830) {
+        return (identifier - 0x800) / 4;
+    }
+    if (identifier >= 0x880 && identifier <= 0x88C) {
+        return 13 + (identifier - 0x880) / 4;
+    }
+    return std::nullopt;
 }
 
 }  // namespace linkwell

@@ -1,12 +1,13 @@
-// Preset fields by name in both SaveData layouts: where each field sits, how wide it is, and that a
-// layout without a field neither reads nor writes it.
+// Places in the flash records: preset fields by name in both SaveData layouts (where each sits, how
+// wide it is, and that a layout without a field neither reads nor writes it), and the feature inquiry
+// words of the camera data record.
 #include <array>
 #include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "preset_fields.h"
+#include "record_fields.h"
 
 namespace {
 
@@ -97,5 +98,29 @@ TEST(PresetLayouts, PresetsOutsideZeroToThreeAreNotTouched) {
     EXPECT_FALSE(linkwell::readPresetField(shortBlock, PresetLayout::Extended, 3, PresetField::Tilt))
         << "a block too small for the layout is never read past its end";
 }
+
+struct InquiryIndexCase {
+    const char* name;
+    std::uint32_t identifier;
+    std::optional<std::size_t> index;
+};
+
+class FeatureInquiryIndex : public testing::TestWithParam<InquiryIndexCase> {};
+
+TEST_P(FeatureInquiryIndex, MapsIdentifierToWord) {
+    EXPECT_EQ(linkwell::featureInquiryIndex(GetParam().identifier), GetParam().index);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Identifiers, FeatureInquiryIndex,
+    testing::Values(InquiryIndexCase{"Brightness", 0x800, 0}, InquiryIndexCase{"WhiteBalance", 0x80C, 3},
+                    InquiryIndexCase{"Shutter", 0x81C, 7}, InquiryIndexCase{"Trigger", 0x830, 12},
+                    InquiryIndexCase{"Zoom", 0x880, 13}, InquiryIndexCase{"OpticalFilter", 0x88C, 16},
+                    InquiryIndexCase{"RedGainHasNone", 0x80D, std::nullopt},
+                    InquiryIndexCase{"AfterTrigger", 0x834, std::nullopt},
+                    InquiryIndexCase{"BeforeZoom", 0x87C, std::nullopt},
+                    InquiryIndexCase{"AfterOpticalFilter", 0x890, std::nullopt},
+                    InquiryIndexCase{"BelowBrightness", 0x7FC, std::nullopt}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
