@@ -1,0 +1,73 @@
+// Vectorised inner loops of the conversions, one set per instruction-set level, chosen at run time so
+// the library runs on any x86_64 processor. A set only ever handles whole blocks of `blockPixels`
+// pixels in the interior of a row; the callers do the borders and the remainder with the scalar rules.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace linkwell::convert::detail {
+
+struct RowKernels {
+    const char* name;
+    std::size_t blockPixels;
+
+    // Demosaic of `blocks` blocks of one mosaic row that has a row above and a row below. `row` points at
+    // the span's first pixel, which lies in an even column with a column on its left; the column after
+    // the span must exist too. `above` and `below` point at the same column one row up and down. `redRow`
+    // tells an even row (red and green sites) from an odd one (green and blue sites). Writes B, G, R.
+    void (*bayerSpan)(const std::uint8_t* above, const std::uint8_t* row, const std::uint8_t* below,
+                      std::uint8_t* out, std::size_t blocks, bool redRow);
+    // The same, each pixel replaced by its saturation-table entry.
+    void (*bayerSpanSaturated)(const std::uint8_t* above, const std::uint8_t* row, const std::uint8_t* below,
+                               std::uint8_t* out, std::size_t blocks, bool redRow,
+                               const std::uint8_t* saturationTable);
+    // UYVY pixels (2 bytes each) to B, G, R.
+    void (*uyvySpan)(const std::uint8_t* source, std::uint8_t* out, std::size_t blocks);
+    // Grey plane into byte `component` (0 to 2) of each B, G, R pixel, the other bytes kept.
+    void (*quasiColourSpan)(const std::uint8_t* plane, std::uint8_t* out, std::size_t blocks,
+                            std::uint32_t component);
+};
+
+// Covers columns [first, end) of a row, first even, with blocks of `blockPixels` by calling
+// span(start column, block count): whole blocks from `first`, then one more block moved back to an even
+// column so that it ends at or before `end` (it overlaps the block before it and writes the same bytes
+// again). Returns the end of the covered columns, `first` when no block fits.
+template <class Span>
+std::size_t coverWithBlocks(std::size_t first, std::size_t end, std::size_t blockPixels, Span span) {
+    if (end < first + blockPixels) {
+        return first;
+    }
+    const std::size_t wholeBlocks = (end - first) / blockPixels;
+    span(first, wholeBlocks);
+    const std::size_t covered = first + wholeBlocks * blockPixels;
+    const std::size_t lastStart = (end - blockPixels) & ~std::size_t{1};
+    if (lastStart + blockPixels <= covered) {
+        return covered;
+    }
+    span(lastStart, std::size_t{1});
+    return lastStart + blockPixels;
+}
+
+// The sets built into the library; each may only be run where the processor supports it.
+const RowKernels& ssse3Kernels();
+const RowKernels& avx2Kernels();
+
+// The sets this processor runs, fastest first (empty on a processor without SSSE3).
+std::span<const RowKernels* const> supportedKernels();
+
+// The fastest set this processor runs, or null when the scalar code must do everything.
+const RowKernels* bestKernels();
+
+// Saturation-table entries are 3 bytes B, G, R at byte offset 3 × ((B << 16) | (G << 8) | R).
+inline constexpr std::uint32_t kLastSaturationEntry = 3 * 0xFFFFFF;
+
+// Copies the 3-byte table entry at each byte offset to the next pixel of `out`.
+void applySaturation(const std::uint32_t* entryOffsets, std::size_t count,
+                     const std::uint8_t* saturationTable, std::uint8_t* out);
+// Starts fetching the table entries at the byte offsets into the cache.
+void prefetchSaturation(const std::uint32_t* entryOffsets, std::size_t count,
+                        const std::uint8_t* saturationTable);
+
+}  // namespace linkwell::convert::detail

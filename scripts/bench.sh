@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds and runs the pixel-conversion benchmarks (Release, single-threaded), installing what is missing
+# with apt-get first. Extra arguments go to the benchmark program, e.g. --benchmark_filter=demosaic.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+
+packages=(cmake ninja-build g++ libbenchmark-dev libopencv-dev)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if ((${#missing[@]} > 0)); then
+    sudo=()
+    if [[ $(id -u) -ne 0 ]]; then
+        sudo=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+fi
+
+cmake --preset bench
+cmake --build --preset bench --target pixel_convert_bench
+
+# By default every case runs seven times, the runs of all cases shuffled together so that a change in the
+# machine's load hits ours and the yardstick alike; the table of ratios takes each case's fastest run.
+if (($# == 0)); then
+    set -- --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
+        --benchmark_report_aggregates_only=true
+fi
+exec build/bench/bench/pixel_convert_bench "$@"
