@@ -9,7 +9,6 @@
 #include "flash.h"
 #include "linkwell/linkwell.h"
 #include "packets.h"
-#include "platform/memory_check.h"
 #include "platform/trace.h"
 #include "process_attach.h"
 #include "shared_data.h"
@@ -79,13 +78,11 @@ void appendSteps(const std::array<PushStep, N>& steps, DeviceState& device, int 
     }
 }
 
-// The whole descriptor (255 bytes) when the caller's memory holds that much, else the name text alone.
+// The name text the caller gave, up to its terminator. The descriptor's two trailing values stay as the
+// camera's flash gives them, which is where a listed descriptor took them from; the caller may have
+// passed a bare name, so nothing past its terminator is read.
 void storeCameraName(CameraDescriptor& target, const char* name) {
-    if (platform::isReadableRange(name, sizeof(CameraDescriptor))) {
-        std::memcpy(&target, name, sizeof(CameraDescriptor));
-        return;
-    }
-    std::memset(&target, 0, sizeof(target));
+    std::memset(target.szName, 0, sizeof(target.szName));
     std::memcpy(target.szName, name, strnlen(name, sizeof(target.szName) - 1));
 }
 
