@@ -152,8 +152,8 @@ TEST_F(ProgramTest, ServesOneCameraPerModelUntilTerminated) {
     Program program({"--device-dir", devices, colour, mono});
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.readLines(2),
-              "cam-0001 Colour camera LC-130 model 0x000a serial 1021\n"
-              "cam-0002 Mono camera LM-030 model 0x0013 serial 507\n");
+              "cam-0001 Colour camera LC130 model 0x000a serial 1021\n"
+              "cam-0002 Mono camera LM030 model 0x0013 serial 507\n");
     EXPECT_EQ(platform::listDeviceSockets(devices),
               (std::vector<std::string>{devices + "/cam-0001", devices + "/cam-0002"}));
 
@@ -178,13 +178,13 @@ TEST_F(ProgramTest, PresetsWrittenToTheCameraSurviveARestart) {
     Bytes presets = {1, 0, 0x80, 0x02};
     {
         Program program({"--device-dir", devices, "--flash-dir", flash, mono});
-        ASSERT_EQ(program.readLines(1), "cam-0001 Mono camera LM-030 model 0x0013 serial 507\n");
+        ASSERT_EQ(program.readLines(1), "cam-0001 Mono camera LM030 model 0x0013 serial 507\n");
         test::Handle handle(devices + "/cam-0001");
         ASSERT_TRUE(handle.writeFlashStart(1, presets));
         EXPECT_EQ(program.finish(SIGTERM), 0);
     }
     Program program({"--device-dir", devices, "--flash-dir=" + flash, mono});
-    ASSERT_EQ(program.readLines(1), "cam-0001 Mono camera LM-030 model 0x0013 serial 507\n");
+    ASSERT_EQ(program.readLines(1), "cam-0001 Mono camera LM030 model 0x0013 serial 507\n");
     test::Handle handle(devices + "/cam-0001");
     std::optional<Bytes> read = handle.readFlashStart(1);
     ASSERT_TRUE(read);
@@ -194,8 +194,8 @@ TEST_F(ProgramTest, PresetsWrittenToTheCameraSurviveARestart) {
 TEST_F(ProgramTest, FlashFilesLiveInTheRuntimeDirectoryUnlessGiven) {
     Program program({"--device-dir", devices, colour, mono});
     ASSERT_EQ(program.readLines(2),
-              "cam-0001 Colour camera LC-130 model 0x000a serial 1021\n"
-              "cam-0002 Mono camera LM-030 model 0x0013 serial 507\n");
+              "cam-0001 Colour camera LC130 model 0x000a serial 1021\n"
+              "cam-0002 Mono camera LM030 model 0x0013 serial 507\n");
     EXPECT_TRUE(std::filesystem::is_regular_file(runtime + "/flash/000a-1021.flash"));
     EXPECT_TRUE(std::filesystem::is_regular_file(runtime + "/flash/" + monoFlash));
     EXPECT_EQ(std::filesystem::status(runtime + "/flash").permissions(), std::filesystem::perms::owner_all);
@@ -222,7 +222,7 @@ TEST_F(ProgramTest, RefusedFlashDirectoryIsReported) {
 TEST_F(ProgramTest, InterruptStopsItCleanly) {
     Program program({"--device-dir=" + devices, mono});
     ASSERT_TRUE(program.started());
-    EXPECT_EQ(program.readLines(1), "cam-0001 Mono camera LM-030 model 0x0013 serial 507\n");
+    EXPECT_EQ(program.readLines(1), "cam-0001 Mono camera LM030 model 0x0013 serial 507\n");
     EXPECT_EQ(program.finish(SIGINT), 0);
     EXPECT_TRUE(platform::listDeviceSockets(devices).empty());
 }
