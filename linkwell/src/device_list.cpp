@@ -16,8 +16,6 @@ namespace linkwell {
 
 namespace {
 
-constexpr std::uint32_t kRecordBlock = 0;
-
 // Appends "-N" to the name when the suffix and the terminating zero fit in the 252-byte name text;
 // a longer name stays as it is (and so names no device).
 void appendIndexSuffix(CameraDescriptor& descriptor, int index) {

@@ -6,6 +6,8 @@
 
 namespace linkwell {
 
+inline constexpr std::uint32_t kRecordBlock = 0;  // the camera data record
+inline constexpr std::uint32_t kPresetBlock = 1;  // SaveData, the presets
 inline constexpr std::uint32_t kMaxFlashBlock = 2;
 inline constexpr std::uint32_t kMaxFlashTransfer = 16834;
 // How often the erase status is polled before the write gives up: 50 ms apart, so about ten seconds.

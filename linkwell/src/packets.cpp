@@ -74,6 +74,11 @@ CommandPacket identificationRead(std::uint16_t offset) {
     return makeCommandPacket(data);
 }
 
+CommandPacket tableHeader(std::uint8_t table) {
+    const std::uint8_t data[] = {table, kCmdTableHeader, table, 0xFF, 0xFF};
+    return makeCommandPacket(data);
+}
+
 CommandPacket flashStatusRequest(std::uint8_t block) {
     const std::uint8_t data[] = {block, kCmdFlashStatus, 0, 0, 0, 0, 0, 0};
     return makeCommandPacket(data);

@@ -60,6 +60,9 @@ CommandPacket i2cRead(std::uint8_t deviceAddress, std::uint8_t reg);
 CommandPacket i2cWriteByte(std::uint8_t deviceAddress, std::uint8_t reg, std::uint8_t data);
 CommandPacket identificationRead(std::uint16_t offset);
 
+// The header that announces a table: table number, 6, table number, 255, 255.
+CommandPacket tableHeader(std::uint8_t table);
+
 // Flash: status poll, erase, one data chunk (at most 51 bytes), one 64-byte read.
 inline constexpr std::size_t kFlashChunk = 51;
 CommandPacket flashStatusRequest(std::uint8_t block);

@@ -12,11 +12,8 @@ namespace {
 
 // Exports whose operations are not part of the library yet; the list shrinks as they arrive.
 const std::set<std::string> kNotYetBuilt = {
-    "USBSetFormat",         "USBSetCameraFeature",  "USBGetCameraFeature",
-    "USBSetOnOffFeature",  "USBGetOnOffFeature",   "USBSetAutoFeature",    "USBGetAutoFeature",
-    "USBSaveParams",       "USBLoadParams",        "USBSendTable",         "USBLiveVideoStart",
-    "USBLiveVideoStop",    "USBSetScanArea",       "USBCaptureFrame",      "USBLiveVideoStartEx",
-    "USBVideoOnCallbackStart", "USBCaptureFrameEx",   "SetCameraWindow",
+    "USBLiveVideoStart", "USBLiveVideoStop",        "USBCaptureFrame",   "USBLiveVideoStartEx",
+    "USBVideoOnCallbackStart", "USBCaptureFrameEx",
 };
 
 std::set<std::string> definedDynamicSymbols(const std::string& library) {

@@ -161,6 +161,55 @@ LINKWELL_API int32_t USBReadDeviceParams(const CameraDescriptor* pDescriptor, st
  * current preset to the camera. Returns LINKWELL_INIT_DONE, LINKWELL_CAMERA_NOT_READY, or 0 on failure. */
 LINKWELL_API uint32_t USBInitDevice(const char* szCameraName);
 
+/* ---- Video formats, scan area and camera window ------------------------------------------------ */
+
+/* Makes format `uFormat` current: the camera switches, the format's remembered window becomes the scan
+ * area and the shutter follows its height. 1 on success, 3 when the camera is not ready, 0 on failure. */
+LINKWELL_API int32_t USBSetFormat(const char* szCameraName, uint32_t uFormat);
+
+/* Sets the scan area of the current format (nothing is sent to the camera). A fixed format ignores the
+ * arguments and uses its whole picture. 1 on success, 2 for a name that names no device, 3 when the
+ * camera is not ready, 0 when the area is refused. */
+LINKWELL_API uint32_t USBSetScanArea(const char* szCameraName, uint32_t uLeft, uint32_t uTop, uint32_t uWidth,
+                                     uint32_t uHeight);
+
+/* Programs the camera window; the flags choose which values are sent. 1 on success, 0 when the window
+ * is refused or a command fails. */
+LINKWELL_API int32_t SetCameraWindow(int8_t BusIndex, int32_t nLeft, int32_t nTop, int32_t nWidth, int32_t nHeight,
+                                     uint8_t bSetLeft, uint8_t bSetTop, uint8_t bSetWidth, uint8_t bSetHeight);
+
+/* ---- Features ------------------------------------------------------------------------------------- */
+
+/* Feature identifiers of the library's own (the others follow the IIDC register offsets). */
+#define OUT0_SIGNAL_REG 0x1E00
+#define OUT1_SIGNAL_REG 0x1E01
+#define OUT2_SIGNAL_REG 0x1E02
+#define OUT3_SIGNAL_REG 0x1E03
+#define TRIGGER_MODE 0x830
+
+/* Set or read a feature value, on/off state or automatic mode. 1 on success, 0 on failure. Reads of
+ * values the library keeps never ask the camera. USBGetAutoFeature always stores 0 and returns 0. */
+LINKWELL_API int32_t USBSetCameraFeature(const char* szCameraName, uint32_t uFeature, uint32_t uValue);
+LINKWELL_API int32_t USBGetCameraFeature(const char* szCameraName, uint32_t uFeature, uint32_t* puValue);
+LINKWELL_API int32_t USBSetOnOffFeature(const char* szCameraName, uint32_t uFeature, uint32_t uValue);
+LINKWELL_API int32_t USBGetOnOffFeature(const char* szCameraName, uint32_t uFeature, uint32_t* puValue);
+LINKWELL_API int32_t USBSetAutoFeature(const char* szCameraName, uint32_t uFeature, uint32_t uValue);
+LINKWELL_API int32_t USBGetAutoFeature(const char* szCameraName, uint32_t uFeature, uint32_t* puValue);
+
+/* ---- Tables and presets ---------------------------------------------------------------------------- */
+
+/* Loads a table into the camera: a header and the table in 64-byte pieces. Colour tables (all but the
+ * gamma tables 3 and 100) are refused for monochrome formats and for cameras that take their colour
+ * gains as values. Non-zero when the last request succeeded. */
+LINKWELL_API int32_t USBSendTable(const char* szCameraName, uint32_t uTable, uint32_t uSize, const uint8_t* pTable);
+
+/* Makes the current settings preset `uPreset` (0 to 3) and writes the presets to flash. 1 when written. */
+LINKWELL_API int32_t USBSaveParams(const char* szCameraName, uint32_t uPreset);
+
+/* Reads the presets from flash, makes preset `uPreset` current and sends it to the camera. 1 when the
+ * preset was read and every command was sent. */
+LINKWELL_API int32_t USBLoadParams(const char* szCameraName, uint32_t uPreset);
+
 /* ---- Flash memory ------------------------------------------------------------------------------ */
 
 /* Flash blocks: 0 holds the camera data record, 1 the parameter presets, 2 is spare. A transfer moves
