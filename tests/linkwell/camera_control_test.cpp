@@ -12,6 +12,7 @@
 #include "process_attach.h"
 #include "shared_data.h"
 #include "simulated_cameras.h"
+#include "test_support.h"
 
 namespace {
 
@@ -456,6 +457,28 @@ INSTANTIATE_TEST_SUITE_P(
                               R"({"Width": 640, "Height": 480, "Shutter": 100, "Red": 255})"),
                  1, 0}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(CameraControl, ASavedPresetIsWhatTheNextProcessApplies) {
+    open(controlModel(3, kInquiry, kPreset + ", " + kPreset, R"(, "currentPreset": 1)"));
+    ASSERT_EQ(USBSetCameraFeature(kName, 0x820, 99), 1);
+    ASSERT_EQ(USBSaveParams(kName, 2), 1);
+    camera->clearRequests();
+
+    testsupport::ChildProcess other({LINKWELL_TEST_APP, "0"});
+    ASSERT_EQ(other.readLine().value_or("").rfind("ready", 0), 0u);
+    other.send("list");
+    std::string line;
+    while ((line = other.readLine().value_or("none")).rfind("listed", 0) != 0 && line != "none") {
+    }
+    ASSERT_EQ(line, "listed 1");
+    other.send(std::string("init ") + kName);
+    ASSERT_EQ(other.readLine(), "init 2048");
+    auto pushed = valueCommands(*camera);
+    ASSERT_FALSE(pushed.empty());
+    EXPECT_EQ(pushed.front(), (Sent{8, 0x820, 99})) << "preset 2 as saved, with its new gain";
+    other.send("exit");
+    EXPECT_EQ(other.wait(), 0);
+}
 
 TEST_F(CameraControl, LoadingSendsThePresetAndMarksItForReload) {
     std::string second = R"({"Left": 0, "Top": 0, "Width": 320, "Height": 240, "Shutter": 90, "Brightness": 60,)"

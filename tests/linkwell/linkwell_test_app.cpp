@@ -1,7 +1,7 @@
 // An application for the cross-process tests: it loads liblinkwell.so at start like any application,
 // runs N message windows on a window thread of its own (each counting the device-change messages it
 // gets) and obeys commands read line by line from standard input:
-//   counts | register I | deregister I | pnp VALUE | pnp0 | calls | exit
+//   counts | register I | deregister I | pnp VALUE | pnp0 | calls | list | init NAME | exit
 // It answers each command with one line; at start it prints "ready <pid> <window handles…>".
 #include <atomic>
 #include <cstdio>
@@ -114,6 +114,14 @@ int main(int argc, char** argv) {
             std::printf("calls %d %u %u %u %lu %d\n", calls.count.load(), calls.code.load(), calls.second.load(),
                         calls.third.load(), static_cast<unsigned long>(calls.user.load()),
                         calls.onOwnThread ? 1 : 0);
+        } else if (command == "list") {
+            LinkwellDeviceList list{};
+            std::fflush(stdout);
+            USBGetSuppDeviceList(&list);  // its enumeration lines go to standard output first
+            std::printf("listed %u\n", list.uCount);
+        } else if (command == "init") {
+            std::string name = line.substr(line.find(' ') + 1);
+            std::printf("init %u\n", USBInitDevice(name.c_str()));
         } else if (command == "exit") {
             break;
         } else {
