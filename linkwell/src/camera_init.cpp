@@ -90,7 +90,7 @@ extern "C" uint32_t USBInitDevice(const char* szCameraName) {
         return 0;
     }
     clearReload(*index);
-    if (!device.read.threadHeld) {
+    if (!device.read.hThread.joinable()) {
         device.read.bStopped = true;
         device.read.bStopRequest = false;
     }

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "linkwell/records.h"
+#include "read_parameters.h"
 #include "record_fields.h"
 
 namespace linkwell {
@@ -21,20 +22,12 @@ struct ScanArea {
     std::uint32_t Height = 0;
 };
 
-// What the read thread and its starters share for one device.
-struct ReadState {
-    std::atomic<bool> bStopped{false};
-    std::atomic<bool> bStopRequest{false};
-    std::atomic<std::uint32_t> SatCoefficient{0};
-    std::atomic<bool> threadHeld{false};  // a read thread handle is held for the device
-};
-
 struct DeviceState {
     CameraDataRecord record{};
     std::array<std::uint8_t, kSaveDataMaxSize> flashCopy{};
     std::array<std::uint8_t, kSaveDataMaxSize> workingCopy{};
     ScanArea scanArea;
-    ReadState read;
+    ReadParameters read;
 
     PresetLayout layout() const { return layoutForFirmware(record.uFirmwareVersion); }
     std::span<std::uint8_t> working() { return {workingCopy.data(), saveDataSize(layout())}; }

@@ -10,11 +10,6 @@
 
 namespace {
 
-// Exports whose operations are not part of the library yet; the list shrinks as they arrive.
-const std::set<std::string> kNotYetBuilt = {
-    "USBLiveVideoStart", "USBLiveVideoStop",        "USBCaptureFrame",   "USBLiveVideoStartEx",
-    "USBVideoOnCallbackStart", "USBCaptureFrameEx",
-};
 
 std::set<std::string> definedDynamicSymbols(const std::string& library) {
     std::set<std::string> names;
@@ -55,9 +50,6 @@ TEST(Exports, SharedLibraryExportsExactlyTheNamedExports) {
     }
     for (const char* named : g_LinkwellNamedExports) {
         expected.insert(named);
-    }
-    for (const auto& pending : kNotYetBuilt) {
-        ASSERT_EQ(expected.erase(pending), 1u) << pending << " is not an export at all";
     }
     EXPECT_EQ(definedDynamicSymbols(LINKWELL_SHARED_LIBRARY), expected);
 }

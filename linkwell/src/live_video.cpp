@@ -1,0 +1,263 @@
+// Starting and stopping live video: the plain start announced by window messages, the start announced
+// by an event of the caller, and the start that calls a function of the caller.
+#include <chrono>
+
+#include "device_state.h"
+#include "device_table.h"
+#include "linkwell/linkwell.h"
+#include "linkwell/streaming.h"
+#include "packets.h"
+#include "platform/memory_check.h"
+#include "platform/trace.h"
+#include "preset_push.h"
+#include "process_attach.h"
+#include "read_thread.h"
+#include "stream_plan.h"
+
+namespace linkwell {
+
+namespace {
+
+constexpr int kStopWaitMs = 6000;
+constexpr std::uint32_t kUyvyCode = 10;
+
+enum StartResult : int32_t { kFailed = 0, kStarted = 1, kUnknown = 2, kNotReady = 3 };
+
+// Firmware above 2 reports its status first; nullopt when the start may go on.
+std::optional<int32_t> statusRefusal(int index, const CameraDataRecord& record, const char* caller) {
+    if (record.uFirmwareVersion <= 2) {
+        return std::nullopt;
+    }
+    uint32_t status = 0;
+    if (!GetCameraStatus(static_cast<int8_t>(index), &status)) {
+        return kFailed;
+    }
+    if (caller != nullptr) {
+        platform::trace("%s: Camera-%d Status %d \r\n", caller, index, status);
+    }
+    return status != 0 ? std::optional<int32_t>(kNotReady) : std::nullopt;
+}
+
+// Programs the camera window from the scan area, then the shutter of the current preset, clamped to the
+// shutter maximum (the clamped value is written back into the preset).
+bool programWindowAndShutter(int index, DeviceState& device) {
+    const ScanArea& area = device.scanArea;
+    if (!SetCameraWindow(static_cast<int8_t>(index), static_cast<int32_t>(area.Left), static_cast<int32_t>(area.Top),
+                         static_cast<int32_t>(area.Width), static_cast<int32_t>(area.Height), 1, 1, 1, 1)) {
+        return false;
+    }
+    const std::uint32_t maximum = *featureInquiry(device.record, kShutterId) & 0xFFF;
+    const int preset = device.currentPreset();
+    std::uint32_t shutter = readPresetField(device.working(), device.layout(), preset, PresetField::Shutter).value_or(0);
+    if (shutter > maximum) {
+        shutter = maximum;
+        writePresetField(device.working(), device.layout(), preset, PresetField::Shutter, shutter);
+    }
+    return sendValue(index, kCmdSetValue, kShutterId, shutter);
+}
+
+// The format values every start copies into the read parameters.
+void takeFormat(ReadParameters& read, DeviceState& device, int index) {
+    const CameraDataRecord& record = device.record;
+    const FormatEntry& format = record.Formats[record.uCurrentFormat % LINKWELL_MAX_FORMATS];
+    read.OutputBits = format.uOutputBits;
+    read.PixelCode = format.uPixelCode;
+    read.BytesPerPixel = format.uTransferBits >> 3;
+    read.Width = device.scanArea.Width;
+    read.Height = device.scanArea.Height;
+    read.FirmwareVersion = record.uFirmwareVersion;
+    read.Device = index;
+    read.bStopRequest = false;
+    read.SatCoefficient =
+        readPresetField(device.working(), device.layout(), device.currentPreset(), PresetField::Saturation).value_or(0);
+}
+
+// Starts the thread with the device's thread-end event reset; the device is released when no thread
+// can be had.
+int32_t launch(ReadParameters& read, int index) {
+    if (read.hThread.joinable()) {
+        read.hThread.join();  // a thread that ended by itself since the last start
+    }
+    read.hEndEvent = threadEndEvent(index);
+    if (read.hEndEvent != nullptr) {
+        read.hEndEvent->reset();
+    }
+    if (!startReadThread(read)) {
+        read.release();
+        return kFailed;
+    }
+    return kStarted;
+}
+
+// The caller's ring, when it describes 1 to 32 buffers: every buffer must have room for a transfer.
+enum class Ring { Internal, Direct, NoRoom };
+Ring checkRing(const DirectBufferRing* ring, std::uint32_t transferBytes, const char* caller, int index,
+               const ReadParameters& read) {
+    if (!platform::isReadableRange(ring, sizeof(DirectBufferRing)) || ring->nBuffers == 0 ||
+        ring->nBuffers > LINKWELL_MAX_DIRECT_BUFFERS) {
+        platform::trace("%s: bDirectBuffer mode is not set  \r\n", caller);
+        return Ring::Internal;
+    }
+    for (std::uint32_t i = 0; i < ring->nBuffers; ++i) {
+        if (!platform::isWritableRange(ring->pDirectBuffer[i], transferBytes)) {
+            platform::trace("%s: Device %d Not enough room for the ImgWidth = %d, ImgHeight = %d  at the "
+                            "pLiveVideoParamEx->pDirectBuffer[%d]\r\n",
+                            caller, index, read.Width, read.Height, i);
+            return Ring::NoRoom;
+        }
+    }
+    platform::trace("%s: bDirectBuffer mode is set  \r\n", caller);
+    return Ring::Direct;
+}
+
+// The event and callback starts share everything but their announcement.
+int32_t startExtended(const char* name, const LiveVideoParamEx* param, LinkwellFrameCallback callback,
+                      uintptr_t userValue, bool eventMode) {
+    const char* caller = eventMode ? "USBLiveVideoStartEx" : "USBVideoOnCallback";
+    platform::trace(eventMode ? "Enter the  USBLiveVideoStartEx\r\n" : "Enter the  USBVideoOnCallback\r\n");
+    auto index = deviceIndexOfName(name);
+    if (!index) {
+        return kUnknown;
+    }
+    DeviceState& device = deviceState(*index);
+    if (auto refusal = statusRefusal(*index, device.record, eventMode ? caller : nullptr)) {
+        return *refusal;
+    }
+    if (param == nullptr) {
+        return kFailed;
+    }
+    ReadParameters& read = device.read;
+    if (!read.claim()) {
+        return kStarted;
+    }
+    if (eventMode && param->hFrameEvent == 0) {
+        read.release();
+        return kUnknown;
+    }
+    platform::trace("%s: ImgWidth = %d, ImgHeight = %d  \r\n", caller, device.scanArea.Width, device.scanArea.Height);
+    if (!programWindowAndShutter(*index, device)) {
+        platform::trace("%s: SetCameraWindow failed  \r\n", caller);
+        read.release();
+        return kFailed;
+    }
+    if (!eventMode && callback == nullptr) {
+        read.release();
+        return kUnknown;
+    }
+    takeFormat(read, device, *index);
+    read.Mode = eventMode ? NotifyMode::Event : NotifyMode::Callback;
+    read.hFrameEvent = eventMode ? param->hFrameEvent : 0;
+    read.Callback = eventMode ? nullptr : callback;
+    read.CallbackUser = eventMode ? 0 : userValue;
+    read.CallbackContext = name;
+    if (read.PixelCode == kUyvyCode) {
+        read.Width *= 2;
+    }
+    read.FramesPerTransfer =
+        framesPerTransfer(std::uint64_t{device.scanArea.Width} * read.Height * read.BytesPerPixel);
+    read.SaturationTable = param->pSaturationTable;
+    if (read.SaturationTable == nullptr) {
+        read.release();
+        return kFailed;
+    }
+    read.Destination = param->pDestination;
+    read.DirectBuffers = param->pDirectBuffers;
+    read.FramePointerSlot = param->pFramePointerSlot;
+    const StreamSizes sizes =
+        streamSizes(read.Width, read.Height, read.BytesPerPixel, read.FramesPerTransfer, read.PixelCode);
+    switch (checkRing(param->pDirectBuffers, sizes.transfer, caller, *index, read)) {
+        case Ring::NoRoom: read.release(); return kFailed;
+        case Ring::Direct: read.bDirectBuffer = true; break;
+        case Ring::Internal: read.bDirectBuffer = false; break;
+    }
+    return launch(read, *index);
+}
+
+}  // namespace
+
+}  // namespace linkwell
+
+using namespace linkwell;
+
+extern "C" {
+
+int32_t USBLiveVideoStart(const char* szCameraName, const LiveVideoParam* pParam) {
+    auto index = deviceIndexOfName(szCameraName);
+    if (!index) {
+        return kUnknown;
+    }
+    DeviceState& device = deviceState(*index);
+    if (auto refusal = statusRefusal(*index, device.record, "USBLiveVideoStart")) {
+        return *refusal;
+    }
+    if (pParam == nullptr) {
+        return kFailed;
+    }
+    ReadParameters& read = device.read;
+    if (!read.claim()) {
+        return kStarted;  // a thread runs already: nothing is touched
+    }
+    if (!programWindowAndShutter(*index, device)) {
+        read.release();
+        return kFailed;
+    }
+    takeFormat(read, device, *index);
+    if (read.PixelCode == kUyvyCode) {
+        read.Width *= 2;
+    }
+    read.SaturationTable = pParam->pSaturationTable;
+    if (read.SaturationTable == nullptr) {
+        read.release();
+        return kUnknown;
+    }
+    read.FramesPerTransfer = framesPerTransfer(std::uint64_t{read.Width} * read.Height);
+    read.hNotifyWnd = pParam->hNotifyWnd;
+    read.Destination = pParam->pDestination;
+    read.FramePointerSlot = nullptr;
+    read.Mode = NotifyMode::Message;
+    read.bDirectBuffer = false;
+    return launch(read, *index);
+}
+
+int32_t USBLiveVideoStop(const char* szCameraName) {
+    platform::trace("Enter the  USBLiveVideoStop\r\n");
+    auto index = deviceIndexOfName(szCameraName);
+    if (!index) {
+        return 0;
+    }
+    ReadParameters& read = deviceState(*index).read;
+    if (read.bStopped) {
+        platform::trace("USBLiveVideoStop: ReadParameters.bStopped=1 \r\n");
+        if (read.hThread.joinable()) {
+            read.hThread.join();
+        }
+        return 1;
+    }
+    read.bStopRequest = true;
+    bool ended = true;
+    if (read.hEndEvent != nullptr) {
+        platform::WaitResult result = read.hEndEvent->wait(kStopWaitMs);
+        platform::trace("USBLiveVideoStop: waiting for finishing thread return 0x%x\r\n", static_cast<unsigned>(result));
+        ended = result == platform::WaitResult::Signalled;
+    }
+    if (read.hThread.joinable()) {
+        // A thread still blocked in a read is let go; it ends on its own when the read returns.
+        if (ended) {
+            read.hThread.join();
+        } else {
+            read.hThread.detach();
+        }
+    }
+    return 1;
+}
+
+int32_t USBLiveVideoStartEx(const char* szCameraName, const LiveVideoParamEx* pParam) {
+    return startExtended(szCameraName, pParam, nullptr, 0, true);
+}
+
+int32_t USBVideoOnCallbackStart(const char* szCameraName, const LiveVideoParamEx* pParam,
+                                LinkwellFrameCallback pCallback, uintptr_t uUserValue) {
+    return startExtended(szCameraName, pParam, pCallback, uUserValue, false);
+}
+
+}  // extern "C"

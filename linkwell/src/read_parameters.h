@@ -1,0 +1,53 @@
+// The record of one device's live stream or capture, filled by the starters and read by the read
+// thread. The fields the caller's threads and the read thread share while a stream runs (the stopped
+// state, the stop request and the saturation coefficient) are atomics; the others are written before
+// the thread starts and only read while it runs.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "linkwell/streaming.h"
+#include "platform/ipc/event.h"
+
+namespace linkwell {
+
+enum class NotifyMode : std::uint32_t { Message = 0, Event = 1, Callback = 2 };
+
+struct ReadParameters {
+    std::uint32_t Width = 0;              // pixels per transferred line
+    std::uint32_t Height = 0;             // image lines
+    std::uint32_t FramesPerTransfer = 0;
+    std::atomic<bool> bStopped{false};    // no thread runs for the device (false at load)
+    std::atomic<bool> bStopRequest{false};
+    std::thread hThread;
+    const std::uint8_t* SaturationTable = nullptr;
+    std::atomic<std::uint32_t> SatCoefficient{0};
+    std::uint32_t PixelCode = 0;
+    std::uint32_t OutputBits = 0;
+    platform::Event* hEndEvent = nullptr;
+    LinkwellWindow hNotifyWnd = 0;
+    std::uint8_t* Destination = nullptr;
+    int Device = 0;
+    LinkwellEvent hFrameEvent = 0;
+    bool bDirectBuffer = false;
+    DirectBufferRing* DirectBuffers = nullptr;
+    std::uint8_t** FramePointerSlot = nullptr;
+    const void* CallbackContext = nullptr;
+    LinkwellFrameCallback Callback = nullptr;
+    std::uintptr_t CallbackUser = 0;
+    std::uint32_t BytesPerPixel = 0;
+    std::uint32_t FirmwareVersion = 0;
+    NotifyMode Mode = NotifyMode::Message;
+
+    // Claims the device for a stream or capture in one indivisible step: true when it was stopped and
+    // is now running (the caller owns it), false when something else already runs.
+    bool claim() {
+        bool stopped = true;
+        return bStopped.compare_exchange_strong(stopped, false);
+    }
+    void release() { bStopped = true; }
+};
+
+}  // namespace linkwell

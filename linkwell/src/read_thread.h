@@ -1,0 +1,53 @@
+// The read thread of a streaming device: it starts the stream, reads transfers, converts their frames
+// into the caller's buffer, announces them, restarts the stream after read failures and ends on a stop
+// request.
+#pragma once
+
+#include <cstdint>
+
+#include "read_parameters.h"
+#include "stream_plan.h"
+
+namespace linkwell {
+
+// Exit codes of the read thread.
+enum class ReadExit : int {
+    Stopped = 0,          // stop request, or the restart budget used up
+    NoDevice = 1,
+    NoBufferA = 5,
+    NoBufferB = 6,
+    FifoResetRefused = 7,
+    StreamStartRefused = 8,
+    StreamStopRefused = 9,
+};
+
+// The thread procedure: runs the stream described by `parameters` and, whatever the exit, marks the
+// device stopped and then signals its thread-end event.
+ReadExit attachReadThread(ReadParameters& parameters);
+
+// Starts attachReadThread on a thread of its own, stored in parameters.hThread. False when no thread
+// can be had.
+bool startReadThread(ReadParameters& parameters);
+
+// Announces a frame or a frame error to the caller as the notify mode says (shared with the captures).
+void announceFrame(const ReadParameters& parameters);
+void announceFrameError(const ReadParameters& parameters, std::uint32_t reason);
+
+// Converts one raw frame into `destination` as the plan says, after checking that the destination has
+// room for it. False, with nothing written, when it has none. *component receives the frame's colour
+// component (quasi-colour frames).
+struct FrameTarget {
+    std::uint8_t* destination;
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint32_t pixelCode;
+    const std::uint8_t* saturationTable;
+    std::uint32_t saturation;
+};
+bool convertFrame(const FramePlan& plan, const std::uint8_t* frame, const StreamSizes& sizes, const FrameTarget& target,
+                  std::uint32_t* component);
+
+inline constexpr std::uint32_t kErrorNoRoom = 4;
+inline constexpr std::uint32_t kErrorTransferSize = 5;
+
+}  // namespace linkwell
