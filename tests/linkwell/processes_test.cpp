@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -300,8 +302,8 @@ TEST_F(Processes, PluggingAndUnpluggingNotifiesOncePerChangedIndex) {
     // A camera whose index is already marked present changes nothing.
     poke(offsetof(SharedData, bPresence) + 4, 1);
     second = std::make_unique<FakeDevice>(devices + "/cam-0002");
-    auto third = std::make_unique<FakeDevice>(devices + "/zzz-not-a-camera-file");
-    third.reset();  // two more changes of the directory
+    { std::ofstream(devices + "/not-a-camera") << "x"; }  // two more changes of the directory, no device
+    std::remove((devices + "/not-a-camera").c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(a.counts(), (std::vector<int>{3, 3}));
     EXPECT_EQ(std::stoi(b.ask("calls").substr(6)), callsBefore);

@@ -104,8 +104,11 @@ FakeDevice::FakeDevice(std::string socketPath, Policy policy)
         };
     }
     // The socket appears under its name only once it accepts connections: it is bound and listening in
-    // a private folder beside it first and then renamed into place, so nobody who sees the name is refused.
-    std::string folder = path_.substr(0, path_.find_last_of('/') + 1) + ".fake-XXXXXX";
+    // a private folder first and then renamed into place, so nobody who sees the name is refused. The
+    // folder sits beside the socket's directory, not in it, so that watchers of the directory see one
+    // change only.
+    std::string directory = path_.substr(0, path_.find_last_of('/'));
+    std::string folder = directory.substr(0, directory.find_last_of('/') + 1) + ".fake-XXXXXX";
     std::vector<char> folderName(folder.begin(), folder.end());
     folderName.push_back('\0');
     if (::mkdtemp(folderName.data()) == nullptr) {
