@@ -1,24 +1,17 @@
 #include "camera_server.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <system_error>
 
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "camsim/flash_file.h"
-#include "device_listener.h"
 
 namespace camsim {
 
 namespace {
-
-constexpr int kAcceptRetryMs = 100;  // pause after a failed accept (descriptor limit and the like)
 
 template <typename Map, typename Key>
 std::optional<typename Map::mapped_type> lookup(const Map& map, Key key) {
@@ -33,30 +26,25 @@ std::optional<std::uint32_t> lookupFeature(const std::map<std::uint16_t, std::ui
 
 }  // namespace
 
-std::unique_ptr<CameraServer> CameraServer::plug(const Model& model, const std::string& directory,
-                                                 const std::string& name, const std::string& flashFile,
-                                                 std::string& error) {
+std::unique_ptr<CameraServer> CameraServer::plug(const Model& model, const FlashImage& flash,
+                                                 const std::string& directory, const std::string& name,
+                                                 const std::string& flashFile, std::string& error) {
     CameraState state = initialCameraState(model);
+    state.flash = FlashMemory(flash);
     if (!flashFile.empty()) {
-        FlashFileResult stored = openFlashFile(flashFile, state.flash.image());
+        FlashFileResult stored = openFlashFile(flashFile, flash);
         if (!stored.image) {
             error = stored.error;
             return nullptr;
         }
         state.flash = FlashMemory(*stored.image);
     }
-    int wakeFd = ::eventfd(0, EFD_CLOEXEC);
-    if (wakeFd < 0) {
-        error = std::string("cannot create an event descriptor: ") + std::strerror(errno);
-        return nullptr;
-    }
-    int listenFd = listenOnDeviceSocket(directory, name, error);
-    if (listenFd < 0) {
-        ::close(wakeFd);
+    std::unique_ptr<SocketListener> listener = SocketListener::open(directory, name, error);
+    if (!listener) {
         return nullptr;
     }
     std::unique_ptr<CameraServer> server(
-        new CameraServer(model, std::move(state), flashFile, directory + "/" + name, listenFd, wakeFd));
+        new CameraServer(model, std::move(state), flashFile, name, std::move(listener)));
     try {
         server->acceptThread_ = std::thread([raw = server.get()] { raw->acceptConnections(); });
     } catch (const std::system_error& failure) {
@@ -67,58 +55,48 @@ std::unique_ptr<CameraServer> CameraServer::plug(const Model& model, const std::
 }
 
 CameraServer::CameraServer(const Model& model, CameraState initialState, std::string flashFile,
-                           std::string socketPath, int listenFd, int wakeFd)
+                           std::string name, std::unique_ptr<SocketListener> listener)
     : model_(model),
       flashFile_(std::move(flashFile)),
-      socketPath_(std::move(socketPath)),
-      listenFd_(listenFd),
-      wakeFd_(wakeFd),
+      name_(std::move(name)),
+      socketPath_(listener->path()),
+      listener_(std::move(listener)),
       state_(std::move(initialState)) {}
 
 CameraServer::~CameraServer() {
-    stop();
+    unplug();
 }
 
-void CameraServer::stop() {
-    std::uint64_t one = 1;
-    // An eventfd write fails only on counter overflow, which a single stop cannot reach.
-    [[maybe_unused]] ssize_t written = ::write(wakeFd_, &one, sizeof(one));
-    if (acceptThread_.joinable()) {
-        acceptThread_.join();
+bool CameraServer::unplug() {
+    bool wasPlugged = plugged_.exchange(false);
+    if (stopped_.exchange(true)) {
+        return wasPlugged;
     }
-    ::unlink(socketPath_.c_str());
-    ::close(listenFd_);
-    for (Connection& connection : connections_) {
-        ::shutdown(connection.fd, SHUT_RDWR);  // wakes the connection's thread wherever it waits
+    if (acceptThread_.joinable()) {
+        listener_->stop();
+        acceptThread_.join();
+    } else {
+        withdraw();
     }
     for (Connection& connection : connections_) {
         connection.thread.join();
         ::close(connection.fd);
     }
     connections_.clear();
-    ::close(wakeFd_);
+    std::lock_guard lock(mutex_);
+    saveFlash();  // makes good a save that failed before; the reason went to standard error
+    return wasPlugged;
+}
+
+void CameraServer::withdraw() {
+    listener_->close();  // connections still waiting to be accepted are refused
+    for (Connection& connection : connections_) {
+        ::shutdown(connection.fd, SHUT_RDWR);  // wakes the connection's thread wherever it waits
+    }
 }
 
 void CameraServer::acceptConnections() {
-    for (;;) {
-        pollfd watch[2] = {{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
-        if (::poll(watch, 2, -1) < 0 && errno != EINTR) {
-            break;
-        }
-        if ((watch[0].revents & POLLIN) != 0) {
-            break;
-        }
-        if ((watch[1].revents & POLLIN) == 0) {
-            continue;
-        }
-        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN) {
-                pollfd wait = {wakeFd_, POLLIN, 0};
-                ::poll(&wait, 1, kAcceptRetryMs);
-            }
-            continue;
-        }
+    for (int fd = listener_->accept(); fd >= 0; fd = listener_->accept()) {
         joinFinishedConnections();
         Connection& connection = connections_.emplace_back();
         connection.fd = fd;
@@ -129,6 +107,8 @@ void CameraServer::acceptConnections() {
             connections_.pop_back();
         }
     }
+    plugged_.store(false);  // also when waiting failed: a camera nobody can reach is unplugged
+    withdraw();
 }
 
 void CameraServer::joinFinishedConnections() {
@@ -181,8 +161,18 @@ std::optional<Response> CameraServer::answer(ConnectionState& connection,
                                              const platform::RequestHeader& header,
                                              std::vector<std::uint8_t> input) {
     std::lock_guard lock(mutex_);
+    if (!plugged_.load()) {
+        return std::nullopt;  // pulled out: nothing answers any more
+    }
     log_.push_back({header.code, std::move(input), header.outputCapacity});
     const std::vector<std::uint8_t>& bytes = log_.back().input;
+    if (unplugPending_) {
+        unplugPending_ = false;
+        plugged_.store(false);
+        listener_->removeName();  // gone before the caller learns that its request failed
+        listener_->stop();        // the accept thread closes the other connections
+        return std::nullopt;
+    }
     if (dropPending_) {
         dropPending_ = false;
         return std::nullopt;
@@ -240,9 +230,19 @@ void CameraServer::dropConnectionOnNextRequest() {
     dropPending_ = true;
 }
 
+void CameraServer::unplugOnNextRequest() {
+    std::lock_guard lock(mutex_);
+    unplugPending_ = true;
+}
+
 void CameraServer::setStatusWord(std::uint32_t status) {
     std::lock_guard lock(mutex_);
     state_.statusWord = status;
+}
+
+void CameraServer::setInputSignals(std::uint8_t lines) {
+    std::lock_guard lock(mutex_);
+    state_.inputSignals = lines;
 }
 
 void CameraServer::failNextErase() {
@@ -278,6 +278,31 @@ std::optional<std::uint32_t> CameraServer::featureAuto(std::uint32_t identifier)
 int CameraServer::fifoResets() const {
     std::lock_guard lock(mutex_);
     return state_.fifoResets;
+}
+
+std::uint32_t CameraServer::currentFormat() const {
+    std::lock_guard lock(mutex_);
+    return state_.currentFormat;
+}
+
+CameraWindow CameraServer::window() const {
+    std::lock_guard lock(mutex_);
+    return state_.window;
+}
+
+std::uint8_t CameraServer::outputSignals() const {
+    std::lock_guard lock(mutex_);
+    return state_.outputSignals;
+}
+
+std::vector<ReceivedTable> CameraServer::tables() const {
+    std::lock_guard lock(mutex_);
+    return state_.tables;
+}
+
+FlashImage CameraServer::flashImage() const {
+    std::lock_guard lock(mutex_);
+    return state_.flash.image();
 }
 
 std::vector<std::uint8_t> CameraServer::flashBlock(std::uint32_t block) const {

@@ -21,6 +21,7 @@ enum Command : std::uint8_t {
     kFlashWrite = 2,
     kFlashRead = 3,
     kFifoReset = 5,
+    kTableHeader = 6,
     kI2cWrite = 7,
     kSetValue = 8,
     kI2cRead = 9,
@@ -31,6 +32,38 @@ enum Command : std::uint8_t {
     kSetAuto = 28,
     kStatus = 100,
 };
+
+// Identifiers whose values the camera acts on (command 8) and answers from its own state (command 12).
+constexpr std::uint16_t kFormatIdentifier = 0x1FF;
+constexpr std::uint16_t kWindowLeft = 0x108;
+constexpr std::uint16_t kWindowTop = 0x109;
+constexpr std::uint16_t kWindowWidth = 0x10A;
+constexpr std::uint16_t kWindowHeight = 0x10B;
+constexpr std::uint16_t kFirstOutput = 0x1E00;
+constexpr std::uint16_t kAllOutputs = 0x1E14;
+constexpr std::uint8_t kOutputBits = (1u << kOutputSignalCount) - 1;
+
+// A table header: n, 6, n, 255, 255.
+constexpr std::size_t kTableHeaderBytes = 5;
+constexpr std::uint8_t kTableHeaderFill = 0xFF;
+
+// The bytes of each table the camera takes, by table number; nothing for a table it does not have.
+std::optional<std::size_t> tableSize(std::uint8_t table) {
+    switch (table) {
+        case 1:  // red gain
+        case 2:  // blue gain
+        case 4:  // green gain
+            return 512;
+        case 3:  // gamma
+            return 256;
+        case 100:  // logarithmic gamma
+            return 4096;
+        case 150:  // DAC: 128 words
+            return 512;
+        default:
+            return std::nullopt;
+    }
+}
 
 // A flash write: block, code, offset (2 bytes), count, then the count data bytes.
 constexpr std::size_t kFlashWriteHeader = 5;
@@ -49,6 +82,8 @@ std::size_t minimumDataBytes(std::uint8_t code) {
             return 5;
         case kFifoReset:
             return 3;
+        case kTableHeader:
+            return kTableHeaderBytes;
         case kI2cWrite:
             return 5;
         case kSetValue:
@@ -74,16 +109,29 @@ std::uint16_t bigEndian16(std::span<const std::uint8_t> data, std::size_t at) {
 
 using Reply = std::array<std::uint8_t, kReplySize>;
 
-// The data bytes of a command write, or nullopt when the pipe header does not fit the input.
-std::optional<std::span<const std::uint8_t>> commandData(std::span<const std::uint8_t> input) {
+// A write on the command pipe: the length word of its pipe header and the data bytes after it.
+struct CommandWrite {
+    std::uint32_t lengthWord = 0;
+    std::span<const std::uint8_t> data;
+};
+
+std::optional<CommandWrite> commandWrite(std::span<const std::uint8_t> input) {
     if (input.size() < kPipeHeaderSize || platform::getU32(input.data()) != kCommandPipe) {
         return std::nullopt;
     }
-    std::uint32_t lengthWord = platform::getU32(input.data() + 4);
-    std::span<const std::uint8_t> data = input.subspan(kPipeHeaderSize);
-    bool valueRead =
-        data.size() == kReadValueDataBytes && lengthWord == kReadValueLengthWord && data[1] == kReadValue;
-    if (data.size() != lengthWord && !valueRead) {
+    return CommandWrite{platform::getU32(input.data() + 4), input.subspan(kPipeHeaderSize)};
+}
+
+// The data bytes of a command, or nullopt when the pipe header does not fit the input.
+std::optional<std::span<const std::uint8_t>> commandData(std::span<const std::uint8_t> input) {
+    auto write = commandWrite(input);
+    if (!write) {
+        return std::nullopt;
+    }
+    std::span<const std::uint8_t> data = write->data;
+    bool valueRead = data.size() == kReadValueDataBytes && write->lengthWord == kReadValueLengthWord &&
+                     data[1] == kReadValue;
+    if (data.size() != write->lengthWord && !valueRead) {
         return std::nullopt;
     }
     if (data.size() < 2 || data.size() < minimumDataBytes(data[1])) {
@@ -92,12 +140,85 @@ std::optional<std::span<const std::uint8_t>> commandData(std::span<const std::ui
     return data;
 }
 
+// The window register of an identifier, or nullptr for any other identifier.
+std::uint16_t* windowRegister(CameraWindow& window, std::uint16_t identifier) {
+    switch (identifier) {
+        case kWindowLeft:
+            return &window.left;
+        case kWindowTop:
+            return &window.top;
+        case kWindowWidth:
+            return &window.width;
+        case kWindowHeight:
+            return &window.height;
+        default:
+            return nullptr;
+    }
+}
+
+std::optional<unsigned> outputNumber(std::uint16_t identifier) {
+    if (identifier < kFirstOutput || identifier >= kFirstOutput + kOutputSignalCount) {
+        return std::nullopt;
+    }
+    return identifier - kFirstOutput;
+}
+
 std::uint32_t readValue(const CameraState& camera, std::uint16_t identifier) {
     if (identifier == kInputSignalsIdentifier) {
         return static_cast<std::uint32_t>(camera.inputSignals) << 8;
     }
+    if (identifier == kAllOutputs) {
+        return camera.outputSignals;
+    }
+    if (auto output = outputNumber(identifier)) {
+        return (camera.outputSignals >> *output) & 1u;
+    }
+    if (identifier == kFormatIdentifier) {
+        return camera.currentFormat;
+    }
+    CameraWindow window = camera.window;
+    if (const std::uint16_t* reg = windowRegister(window, identifier)) {
+        return *reg;
+    }
     auto stored = camera.featureValues.find(identifier);
     return stored == camera.featureValues.end() ? 0 : stored->second;
+}
+
+// Command 8: stores the value and acts on it where the identifier says; false (nothing changed) for a
+// format the camera does not have.
+bool setValue(CameraState& camera, std::uint16_t identifier, std::uint16_t value) {
+    if (identifier == kFormatIdentifier) {
+        if (value >= camera.formatCount) {
+            return false;
+        }
+        camera.currentFormat = value;
+    } else if (std::uint16_t* window = windowRegister(camera.window, identifier)) {
+        *window = value;
+    } else if (auto output = outputNumber(identifier)) {
+        auto bit = static_cast<std::uint8_t>(1u << *output);
+        camera.outputSignals = static_cast<std::uint8_t>((value & 1u) != 0 ? camera.outputSignals | bit
+                                                                           : camera.outputSignals & ~bit);
+    } else if (identifier == kAllOutputs) {
+        camera.outputSignals = static_cast<std::uint8_t>(value & kOutputBits);
+    }
+    camera.featureValues[identifier] = value;
+    return true;
+}
+
+// Command 6: opens the transfer of the table the header names; false for a header of another form or
+// a table the camera does not have.
+bool openTable(CameraState& camera, std::span<const std::uint8_t> data) {
+    if (data.size() != kTableHeaderBytes || data[2] != data[0] || data[3] != kTableHeaderFill ||
+        data[4] != kTableHeaderFill) {
+        return false;
+    }
+    std::optional<std::size_t> size = tableSize(data[0]);
+    if (!size) {
+        return false;
+    }
+    camera.tables.push_back({data[0], {}});
+    camera.tableBytesDue = *size;
+    return true;
 }
 
 // Carries out one flash command (selector = block); the reply, or nullopt when it fails.
@@ -161,8 +282,15 @@ std::optional<Reply> execute(CameraState& camera, std::span<const std::uint8_t> 
             reply[1] = static_cast<std::uint8_t>(value);
             break;
         }
+        case kTableHeader:
+            if (!openTable(camera, data)) {
+                return std::nullopt;
+            }
+            break;
         case kSetValue:
-            camera.featureValues[bigEndian16(data, 2)] = bigEndian16(data, 4);
+            if (!setValue(camera, bigEndian16(data, 2), bigEndian16(data, 4))) {
+                return std::nullopt;
+            }
             break;
         case kSetOnOff:
             camera.featureOnOff[bigEndian16(data, 2)] = bigEndian16(data, 4);
@@ -198,11 +326,28 @@ std::optional<Reply> execute(CameraState& camera, std::span<const std::uint8_t> 
     return reply;
 }
 
+// The next piece of the open table.
+Response receiveTablePiece(CameraState& camera, std::span<const std::uint8_t> input) {
+    auto write = commandWrite(input);
+    if (!write || write->lengthWord != write->data.size() || write->data.empty() ||
+        write->data.size() > kTablePieceSize) {
+        return {};
+    }
+    std::vector<std::uint8_t>& table = camera.tables.back().bytes;
+    table.insert(table.end(), write->data.begin(), write->data.end());
+    // Table sizes are whole pieces, so a full piece never runs past the end.
+    camera.tableBytesDue = write->data.size() < kTablePieceSize ? 0 : camera.tableBytesDue - kTablePieceSize;
+    return {true, {}};
+}
+
 Response writeCommand(CameraState& camera, ConnectionState& connection, std::span<const std::uint8_t> input) {
     connection.reply = Reply{};
+    if (camera.tableBytesDue > 0) {
+        return receiveTablePiece(camera, input);
+    }
     auto data = commandData(input);
-    if (!data) {
-        return {};
+    if (!data || data->size() == kTablePieceSize) {
+        return {};  // a 64-byte write is table data, and no table is open to take it
     }
     auto reply = execute(camera, *data);
     if (!reply) {
@@ -240,6 +385,14 @@ CameraState initialCameraState(const Model& model) {
     CameraState camera;
     camera.statusWord = model.statusWord;
     camera.inputSignals = model.inputSignals;
+    camera.outputSignals = model.outputSignals;
+    // A model describing a broken record claims its count for the camera too.
+    camera.formatCount = model.formatCountOverride.value_or(static_cast<std::uint32_t>(model.formats.size()));
+    camera.currentFormat = model.currentFormat;
+    if (model.currentFormat < model.formats.size()) {
+        const VideoFormat& format = model.formats[model.currentFormat];
+        camera.window = {format.left, format.top, format.width, format.height};
+    }
     camera.identification = identificationMemory(model);
     camera.registers = model.registers;
     camera.featureValues = model.features;

@@ -13,7 +13,6 @@ namespace {
 
 using namespace modelfile;
 
-constexpr std::size_t kMaxModelFileBytes = 1024 * 1024;
 constexpr std::size_t kIdentificationBytes = 256;
 constexpr std::uint64_t kModelCodeOffset = 3;  // bytes 3 to 7 hold the model code and the serial
 constexpr std::uint64_t kSerialEnd = 7;
@@ -64,9 +63,9 @@ Model readModel(const json& object) {
     }
     refuseUnknownFields(object,
                         {"name", "modelCode", "serial", "firmwareVersion", "statusWord", "inputSignals",
-                         "registers", "features", "identificationBytes", "formats", "currentFormat",
-                         "formatCountOverride", "basicFunctionInquiry", "featureInquiry", "presets",
-                         "currentPreset", "savedPresetIndexOverride", "frameRate"},
+                         "outputSignals", "registers", "features", "identificationBytes", "formats",
+                         "currentFormat", "formatCountOverride", "basicFunctionInquiry", "featureInquiry",
+                         "presets", "currentPreset", "savedPresetIndexOverride", "frameRate"},
                         "");
     Model model;
     model.name = readText(require(object, "name"), "name", kMaxNameLength);
@@ -75,6 +74,7 @@ Model readModel(const json& object) {
     model.firmwareVersion = static_cast<std::uint32_t>(readNumberAt(object, "firmwareVersion", "", kMaxU32));
     readOptionalNumber(object, "statusWord", "", model.statusWord, kMaxU32);
     readOptionalNumber(object, "inputSignals", "", model.inputSignals, kMaxU8);
+    readOptionalNumber(object, "outputSignals", "", model.outputSignals, kMaxOutputSignals);
     readNumberMap(object, "registers", kMaxU8, kMaxU16, model.registers);
     readNumberMap(object, "features", kMaxU16, kMaxU32, model.features);
     readIdentificationBytes(object, model);
@@ -108,7 +108,7 @@ ModelResult parseModel(const std::string& jsonText, const std::string& sourceNam
     }
 }
 
-ModelResult loadModelFile(const std::string& path) {
+ModelTextResult readModelFile(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         return {std::nullopt, path + ": cannot open: " + std::strerror(errno)};
@@ -127,7 +127,12 @@ ModelResult loadModelFile(const std::string& path) {
     if (text.size() > kMaxModelFileBytes) {
         return {std::nullopt, path + ": larger than a model file can be (1 MiB)"};
     }
-    return parseModel(text, path);
+    return {std::move(text), {}};
+}
+
+ModelResult loadModelFile(const std::string& path) {
+    ModelTextResult read = readModelFile(path);
+    return read.text ? parseModel(*read.text, path) : ModelResult{std::nullopt, read.error};
 }
 
 }  // namespace camsim

@@ -1,15 +1,20 @@
 #include "camsim/simulator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
 #include "camera_server.h"
+#include "camsim/flash_content.h"
 #include "platform/runtime_dir.h"
 
 namespace camsim {
 
 namespace {
+
+// Four digits keep the names in plug order when sorted by their bytes, as the library lists them.
+constexpr int kLastCameraNumber = 9999;
 
 std::string socketName(int number) {
     char name[32];
@@ -29,9 +34,45 @@ struct Simulator::Impl {
     std::string directory;
     std::optional<std::string> directoryRefusal;
     mutable std::mutex mutex;  // guards cameras and plugCount
-    std::vector<std::unique_ptr<CameraServer>> cameras;
+    std::vector<std::unique_ptr<CameraServer>> cameras;  // every camera plugged, in plug order
     int plugCount = 0;
+
+    // Serves a camera under the next name. Called with the mutex held.
+    CameraServer* plugNext(const Model& model, const FlashImage& flash, const std::string& flashFile,
+                           std::string& error);
+    // The server behind a camera of this simulator; nullptr for any other. Called with the mutex held.
+    CameraServer* serverOf(const SimulatedCamera& camera) const;
 };
+
+CameraServer* Simulator::Impl::plugNext(const Model& model, const FlashImage& flash,
+                                        const std::string& flashFile, std::string& error) {
+    if (directoryRefusal) {
+        error = *directoryRefusal;
+        return nullptr;
+    }
+    if (plugCount == kLastCameraNumber) {
+        error = "no camera numbers left: " + socketName(kLastCameraNumber) + " was the last";
+        return nullptr;
+    }
+    for (const auto& plugged : cameras) {
+        if (!flashFile.empty() && plugged->isPlugged() && plugged->flashFile() == flashFile) {
+            error = flashFile + " is already the flash of " + plugged->socketPath();
+            return nullptr;
+        }
+    }
+    auto camera = CameraServer::plug(model, flash, directory, socketName(plugCount + 1), flashFile, error);
+    if (!camera) {
+        return nullptr;
+    }
+    ++plugCount;
+    return cameras.emplace_back(std::move(camera)).get();
+}
+
+CameraServer* Simulator::Impl::serverOf(const SimulatedCamera& camera) const {
+    auto at = std::find_if(cameras.begin(), cameras.end(),
+                           [&](const auto& server) { return server.get() == &camera; });
+    return at == cameras.end() ? nullptr : at->get();
+}
 
 Simulator::Simulator(std::string deviceDirectory) : impl_(std::make_unique<Impl>()) {
     impl_->directory = std::move(deviceDirectory);
@@ -65,24 +106,46 @@ SimulatedCamera& Simulator::plugWithFlashFile(const Model& model, const std::str
 
 SimulatedCamera* Simulator::tryPlugWithFlashFile(const Model& model, const std::string& flashFile,
                                                  std::string& error) {
-    if (impl_->directoryRefusal) {
-        error = *impl_->directoryRefusal;
-        return nullptr;
-    }
     std::lock_guard lock(impl_->mutex);
-    for (const auto& plugged : impl_->cameras) {
-        if (!flashFile.empty() && plugged->flashFile() == flashFile) {
-            error = flashFile + " is already the flash of " + plugged->socketPath();
-            return nullptr;
-        }
-    }
-    auto camera =
-        CameraServer::plug(model, impl_->directory, socketName(impl_->plugCount + 1), flashFile, error);
-    if (!camera) {
+    return impl_->plugNext(model, initialFlashImage(model), flashFile, error);
+}
+
+bool Simulator::unplug(SimulatedCamera& camera) {
+    std::lock_guard lock(impl_->mutex);
+    CameraServer* server = impl_->serverOf(camera);
+    return server != nullptr && server->unplug();
+}
+
+SimulatedCamera* Simulator::tryReplug(SimulatedCamera& camera, std::string& error) {
+    std::lock_guard lock(impl_->mutex);
+    CameraServer* server = impl_->serverOf(camera);
+    if (server == nullptr) {
+        error = camera.name() + " is not a camera of this simulator";
         return nullptr;
     }
-    ++impl_->plugCount;
-    return impl_->cameras.emplace_back(std::move(camera)).get();
+    if (server->isPlugged()) {
+        error = camera.name() + " is still plugged";
+        return nullptr;
+    }
+    server->unplug();  // ends its threads, if it was pulled out mid-request
+    return impl_->plugNext(server->model(), server->flashImage(), server->flashFile(), error);
+}
+
+SimulatedCamera& Simulator::replug(SimulatedCamera& camera) {
+    std::string error;
+    SimulatedCamera* again = tryReplug(camera, error);
+    if (again == nullptr) {
+        std::fprintf(stderr, "camsim: cannot plug %s in again: %s\n", camera.name().c_str(), error.c_str());
+        std::abort();
+    }
+    return *again;
+}
+
+SimulatedCamera* Simulator::find(const std::string& name) const {
+    std::lock_guard lock(impl_->mutex);
+    auto at = std::find_if(impl_->cameras.begin(), impl_->cameras.end(),
+                           [&](const auto& server) { return server->name() == name; });
+    return at == impl_->cameras.end() ? nullptr : at->get();
 }
 
 const std::string& Simulator::deviceDirectory() const {
@@ -90,6 +153,16 @@ const std::string& Simulator::deviceDirectory() const {
 }
 
 std::vector<SimulatedCamera*> Simulator::cameras() const {
+    std::vector<SimulatedCamera*> plugged;
+    for (SimulatedCamera* camera : allCameras()) {
+        if (camera->isPlugged()) {
+            plugged.push_back(camera);
+        }
+    }
+    return plugged;
+}
+
+std::vector<SimulatedCamera*> Simulator::allCameras() const {
     std::lock_guard lock(impl_->mutex);
     std::vector<SimulatedCamera*> list;
     for (const auto& camera : impl_->cameras) {

@@ -18,6 +18,8 @@ using test::flashInput;
 using test::flashWriteInput;
 using test::PrintTo;
 using test::replyInput;
+using test::setValueInput;
+using test::tableHeaderInput;
 using test::valueReadInput;
 
 Model testModel() {
@@ -154,6 +156,9 @@ TEST_P(FailedRequestTest, FailsWithoutOutputOrStateChange) {
     EXPECT_EQ(camera.featureValues, before.featureValues);
     EXPECT_EQ(camera.fifoResets, before.fifoResets);
     EXPECT_EQ(camera.flash.image(), before.flash.image());
+    EXPECT_EQ(camera.currentFormat, before.currentFormat);
+    EXPECT_EQ(camera.tables, before.tables);
+    EXPECT_EQ(camera.tableBytesDue, 0u);
     if (GetParam().code == kIoctlWriteCommand) {
         EXPECT_EQ(reply(), padded({}));
     }
@@ -197,7 +202,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"FlashWriteShorterThanCount", kIoctlWriteCommand, commandInput({1, 2, 0, 0, 3, 0, 0}), 0},
         FailureCase{"FlashWriteLongerThanCount", kIoctlWriteCommand, commandInput({1, 2, 0, 0, 1, 0, 0}), 0},
         FailureCase{"FlashWritePastTheEnd", kIoctlWriteCommand, commandInput({1, 2, 0x41, 0xFF, 2, 0, 0}), 0},
-        FailureCase{"FlashCommandTooShort", kIoctlWriteCommand, commandInput({0, 3, 0, 0}), 0}),
+        FailureCase{"FlashCommandTooShort", kIoctlWriteCommand, commandInput({0, 3, 0, 0}), 0},
+        FailureCase{"FormatTheCameraDoesNotHave", kIoctlWriteCommand, setValueInput(0x1FF, 0), 0},
+        FailureCase{"TableDataWithoutAHeader", kIoctlWriteCommand, commandInput(Bytes(64, 0)), 0},
+        FailureCase{"HeaderOfATableTheCameraDoesNotHave", kIoctlWriteCommand, tableHeaderInput(5), 0},
+        FailureCase{"HeaderNamingTwoTables", kIoctlWriteCommand, commandInput({1, 6, 3, 0xFF, 0xFF}), 0},
+        FailureCase{"HeaderWithoutItsFill", kIoctlWriteCommand, commandInput({1, 6, 1, 0xFF, 0x00}), 0},
+        FailureCase{"HeaderTooLong", kIoctlWriteCommand, commandInput({1, 6, 1, 0xFF, 0xFF, 0}), 0},
+        FailureCase{"HeaderTooShort", kIoctlWriteCommand, commandInput({1, 6, 1, 0xFF}), 0}),
     test::caseName<FailureCase>);
 
 // The library's sequence: erase, poll, 51-byte chunks and a final short one (here empty), then 64-byte
@@ -305,6 +317,247 @@ TEST_F(CameraStateTest, ReplyReadGivesSixtyFourBytesWhateverTheRoom) {
     EXPECT_TRUE(read.done);
     EXPECT_EQ(read.output, padded({1, 2, 3, 4}));
 }
+
+// ---- Camera control: formats, window, outputs, tables ------------------------------------------------
+
+VideoFormat format(std::uint16_t width, std::uint16_t height, std::uint16_t left, std::uint16_t top) {
+    VideoFormat entry;
+    entry.name = std::to_string(width) + " x " + std::to_string(height);
+    entry.width = width;
+    entry.height = height;
+    entry.left = left;
+    entry.top = top;
+    entry.maxWidth = static_cast<std::uint16_t>(left + width);
+    entry.maxHeight = static_cast<std::uint16_t>(top + height);
+    return entry;
+}
+
+// Three formats, the second one current.
+Model controlModel() {
+    Model model = testModel();
+    model.formats = {format(1280, 1024, 0, 0), format(640, 480, 8, 4), format(320, 240, 0, 0)};
+    model.currentFormat = 1;
+    return model;
+}
+
+class CameraControlTest : public CameraStateTest {
+protected:
+    CameraControlTest() {
+        model = controlModel();
+        camera = initialCameraState(model);
+    }
+    // The first word of the reply to a value read.
+    std::uint32_t readValue(std::uint16_t identifier) {
+        EXPECT_TRUE(write(valueReadInput(identifier)).done);
+        return platform::getU32(reply().data());
+    }
+};
+
+TEST_F(CameraControlTest, StartsInTheModelsFormatWithItsWindow) {
+    EXPECT_EQ(camera.currentFormat, 1u);
+    EXPECT_EQ(camera.window, (CameraWindow{8, 4, 640, 480}));
+    EXPECT_EQ(readValue(0x1FF), 1u);
+}
+
+struct FormatCase {
+    const char* name;
+    std::uint16_t value;
+    bool done;
+    std::uint32_t expectedFormat;
+};
+
+class FormatSwitchTest : public CameraControlTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(FormatSwitchTest, SwitchesOnlyToAFormatTheCameraHas) {
+    EXPECT_EQ(write(setValueInput(0x1FF, GetParam().value)).done, GetParam().done);
+    EXPECT_EQ(camera.currentFormat, GetParam().expectedFormat);
+    EXPECT_EQ(readValue(0x1FF), GetParam().expectedFormat);
+    EXPECT_EQ(camera.window, (CameraWindow{8, 4, 640, 480})) << "the window registers are the host's to set";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FormatSwitchTest,
+                         ::testing::Values(FormatCase{"First", 0, true, 0}, FormatCase{"Last", 2, true, 2},
+                                           FormatCase{"TheCount", 3, false, 1},
+                                           FormatCase{"Far", 0xFFFF, false, 1}),
+                         test::caseName<FormatCase>);
+
+TEST_F(CameraControlTest, FormatCountOfABrokenRecordIsTheOneTheCameraGoesBy) {
+    model.formatCountOverride = 16;
+    camera = initialCameraState(model);
+    EXPECT_TRUE(write(setValueInput(0x1FF, 15)).done);
+    EXPECT_EQ(camera.currentFormat, 15u);
+    EXPECT_FALSE(write(setValueInput(0x1FF, 16)).done);
+}
+
+struct WindowCase {
+    const char* name;
+    std::uint16_t identifier;
+    std::uint16_t value;
+    CameraWindow expected;
+};
+
+class WindowRegisterTest : public CameraControlTest, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(WindowRegisterTest, EachRegisterHoldsItsOwnValue) {
+    ASSERT_TRUE(write(setValueInput(GetParam().identifier, GetParam().value)).done);
+    EXPECT_EQ(camera.window, GetParam().expected);
+    EXPECT_EQ(readValue(GetParam().identifier), GetParam().value);
+    EXPECT_EQ(camera.featureValues.at(GetParam().identifier), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowRegisterTest,
+                         ::testing::Values(WindowCase{"Left", 0x108, 16, {16, 4, 640, 480}},
+                                           WindowCase{"Top", 0x109, 2, {8, 2, 640, 480}},
+                                           WindowCase{"Width", 0x10A, 320, {8, 4, 320, 480}},
+                                           WindowCase{"Height", 0x10B, 0xFFFF, {8, 4, 640, 0xFFFF}}),
+                         test::caseName<WindowCase>);
+
+struct OutputCase {
+    const char* name;
+    std::uint8_t initial;  // the model's outputs
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> sets;
+    std::uint8_t expected;
+};
+
+class OutputSignalTest : public CameraControlTest, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(OutputSignalTest, OutputsFollowTheirRegistersAndReadBack) {
+    model.outputSignals = GetParam().initial;
+    camera = initialCameraState(model);
+    for (const auto& [identifier, value] : GetParam().sets) {
+        ASSERT_TRUE(write(setValueInput(identifier, value)).done);
+    }
+    EXPECT_EQ(camera.outputSignals, GetParam().expected);
+    EXPECT_EQ(readValue(0x1E14), GetParam().expected);
+    for (std::uint16_t output = 0; output < 4; ++output) {
+        EXPECT_EQ(readValue(static_cast<std::uint16_t>(0x1E00 + output)),
+                  (GetParam().expected >> output) & 1u)
+            << "output " << output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, OutputSignalTest,
+    ::testing::Values(OutputCase{"NoneByDefault", 0, {}, 0}, OutputCase{"FromTheModel", 0x9, {}, 0x9},
+                      OutputCase{"OneSwitchedOn", 0, {{0x1E02, 1}}, 0x4},
+                      OutputCase{"OffClearsOnlyItsOwn", 0xF, {{0x1E02, 0}}, 0xB},
+                      OutputCase{"OnlyBitZeroOfTheValueCounts", 0, {{0x1E01, 2}, {0x1E03, 0xFFFF}}, 0x8},
+                      OutputCase{"AllAtOnceFromTheLowFourBits", 0, {{0x1E14, 0xFFF5}}, 0x5},
+                      OutputCase{"AllThenOne", 0, {{0x1E14, 0xF}, {0x1E00, 0}}, 0xE}),
+    test::caseName<OutputCase>);
+
+TEST_F(CameraControlTest, InputLinesAreReadOnly) {
+    ASSERT_TRUE(write(setValueInput(0x1E08, 0x7F)).done);
+    EXPECT_EQ(readValue(0x1E08), 0x5A00u) << "the model's lines, not the value set";
+}
+
+// A table of `size` bytes counting up from `first`.
+Bytes tableBytes(std::size_t size, std::uint8_t first = 0) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(first + i);
+    }
+    return bytes;
+}
+
+class TableTransferTest : public CameraControlTest {
+protected:
+    // The header, then the table in pieces of 64 bytes and a shorter last one; true when all were done.
+    bool sendTable(std::uint8_t number, const Bytes& table) {
+        bool done = write(tableHeaderInput(number)).done;
+        for (std::size_t offset = 0; offset < table.size(); offset += 64) {
+            std::size_t end = std::min(offset + 64, table.size());
+            done = write(commandInput(Bytes(table.begin() + static_cast<std::ptrdiff_t>(offset),
+                                            table.begin() + static_cast<std::ptrdiff_t>(end))))
+                       .done &&
+                   done;
+        }
+        return done;
+    }
+    // The status command answers as a command, not as table data.
+    void expectCommandsAnswered() {
+        ASSERT_TRUE(write(commandInput({0, 100})).done);
+        EXPECT_EQ(reply(), padded({1, 2, 3, 4}));
+    }
+};
+
+TEST_F(TableTransferTest, TablesOfEveryNumberAreKeptInArrivalOrder) {
+    std::vector<ReceivedTable> expected = {{1, tableBytes(512, 1)},    {2, tableBytes(512, 2)},
+                                           {4, tableBytes(512, 4)},    {3, tableBytes(256, 3)},
+                                           {100, tableBytes(4096, 9)}, {150, tableBytes(512, 150)},
+                                           {3, tableBytes(256, 33)}};
+    for (const ReceivedTable& table : expected) {
+        ASSERT_TRUE(sendTable(table.number, table.bytes)) << int(table.number);
+    }
+    EXPECT_EQ(camera.tables, expected);
+    expectCommandsAnswered();
+}
+
+TEST_F(TableTransferTest, TheTableEndsAtItsSize) {
+    ASSERT_TRUE(sendTable(3, tableBytes(256)));
+    EXPECT_FALSE(write(commandInput(Bytes(64, 1))).done) << "a fifth piece has no table to go to";
+    EXPECT_EQ(camera.tables.back().bytes, tableBytes(256));
+    expectCommandsAnswered();
+}
+
+TEST_F(TableTransferTest, AShortPieceIsTheLast) {
+    ASSERT_TRUE(sendTable(3, tableBytes(100)));
+    EXPECT_EQ(camera.tables, (std::vector<ReceivedTable>{{3, tableBytes(100)}}));
+    expectCommandsAnswered();
+}
+
+// The header carries no size: a table that stops short in whole pieces takes whatever comes next.
+TEST_F(TableTransferTest, ATableShortInWholePiecesTakesTheNextWriteAsItsLastPiece) {
+    ASSERT_TRUE(sendTable(1, tableBytes(128)));
+    ASSERT_TRUE(write(commandInput({0, 100})).done);
+    EXPECT_EQ(reply(), padded({})) << "taken as table data, not answered";
+    Bytes expected = tableBytes(128);
+    expected.insert(expected.end(), {0, 100});
+    EXPECT_EQ(camera.tables, (std::vector<ReceivedTable>{{1, expected}}));
+    expectCommandsAnswered();
+}
+
+TEST_F(TableTransferTest, ATableTakesPiecesFromEveryConnection) {
+    ConnectionState other;
+    ASSERT_TRUE(write(tableHeaderInput(3)).done);
+    for (int piece = 0; piece < 4; ++piece) {
+        ASSERT_TRUE(
+            write(commandInput(Bytes(64, static_cast<std::uint8_t>(piece))), piece % 2 ? other : connection)
+                .done);
+    }
+    EXPECT_EQ(camera.tables.back().bytes.size(), 256u);
+}
+
+struct BadPieceCase {
+    const char* name;
+    Bytes input;
+};
+
+class BadTablePieceTest : public TableTransferTest, public ::testing::WithParamInterface<BadPieceCase> {};
+
+TEST_P(BadTablePieceTest, FailsAndTheTableWaitsForItsPiece) {
+    ASSERT_TRUE(write(tableHeaderInput(3)).done);
+    EXPECT_FALSE(write(GetParam().input).done);
+    EXPECT_TRUE(camera.tables.back().bytes.empty());
+    Bytes table = tableBytes(256);
+    for (std::size_t offset = 0; offset < table.size(); offset += 64) {
+        ASSERT_TRUE(write(commandInput(Bytes(table.begin() + static_cast<std::ptrdiff_t>(offset),
+                                             table.begin() + static_cast<std::ptrdiff_t>(offset + 64))))
+                        .done);
+    }
+    EXPECT_EQ(camera.tables, (std::vector<ReceivedTable>{{3, table}}));
+    expectCommandsAnswered();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, BadTablePieceTest,
+    ::testing::Values(BadPieceCase{"Empty", commandInput({})},
+                      BadPieceCase{"LengthWordBelowItsBytes", commandInput(Bytes(64, 1), 63)},
+                      BadPieceCase{"LengthWordAboveItsBytes", commandInput(Bytes(10, 1), 64)},
+                      BadPieceCase{"OnTheReplyPipe", commandInput(Bytes(64, 1), -1, 1)},
+                      BadPieceCase{"LongerThanAPiece", commandInput(Bytes(65, 1))},
+                      BadPieceCase{"NoPipeHeader", Bytes{0, 0, 0}}),
+    test::caseName<BadPieceCase>);
 
 }  // namespace
 }  // namespace camsim

@@ -36,6 +36,18 @@ inline Bytes valueReadInput(std::uint16_t identifier) {
         {0, 12, static_cast<std::uint8_t>(identifier >> 8), static_cast<std::uint8_t>(identifier)}, 3);
 }
 
+// A set value (code 8): identifier and value as big-endian words, word 3 zero.
+inline Bytes setValueInput(std::uint16_t identifier, std::uint16_t value) {
+    return commandInput({0, 8, static_cast<std::uint8_t>(identifier >> 8),
+                         static_cast<std::uint8_t>(identifier), static_cast<std::uint8_t>(value >> 8),
+                         static_cast<std::uint8_t>(value), 0, 0});
+}
+
+// A table header (code 6): n, 6, n, 255, 255.
+inline Bytes tableHeaderInput(std::uint8_t table) {
+    return commandInput({table, 6, table, 0xFF, 0xFF});
+}
+
 // The 8-byte flash commands as the library sends them: status (0), erase (1), read (3).
 inline Bytes flashInput(std::uint8_t block, std::uint8_t code, std::uint16_t offset = 0,
                         std::uint8_t count = 0) {

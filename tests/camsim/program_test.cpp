@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -252,6 +253,124 @@ TEST_F(ProgramTest, RefusedDeviceDirectoryIsReported) {
     EXPECT_EQ(outcome.out, "");
 }
 
+// ---- Commands to the running camsim ----------------------------------------------------------------
+
+class ControlCommandTest : public ProgramTest {
+protected:
+    std::string control = runtime + "/camsim.control";
+};
+
+TEST_F(ControlCommandTest, PlugListAndUnplugCamerasWhileItServes) {
+    Program program({"--device-dir", devices, colour});
+    ASSERT_EQ(program.readLines(1), "cam-0001 Colour camera LC130 model 0x000a serial 1021\n");
+    struct stat info {};
+    ASSERT_EQ(::lstat(control.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    Outcome plugged = runToEnd({"plug", mono});
+    EXPECT_EQ(plugged.exitCode, 0) << plugged.err;
+    EXPECT_EQ(plugged.out, "cam-0002\n");
+    EXPECT_EQ(program.readLines(1), "cam-0002 Mono camera LM030 model 0x0013 serial 507\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(runtime + "/flash/" + monoFlash));
+
+    Outcome unplugged = runToEnd({"unplug", "cam-0001"});
+    EXPECT_EQ(unplugged.exitCode, 0) << unplugged.err;
+    EXPECT_EQ(unplugged.out, "");
+    EXPECT_EQ(program.readLines(1), "cam-0001 unplugged\n");
+    EXPECT_EQ(platform::listDeviceSockets(devices), std::vector<std::string>{devices + "/cam-0002"});
+
+    Outcome listed = runToEnd({"list"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              "cam-0001\tColour camera LC130\t0x000a\t1021\tunplugged\n"
+              "cam-0002\tMono camera LM030\t0x0013\t507\tplugged\n");
+    EXPECT_EQ(listed.err, "");
+
+    EXPECT_EQ(program.finish(SIGTERM), 0);
+    EXPECT_FALSE(std::filesystem::exists(control));
+    EXPECT_TRUE(platform::listDeviceSockets(devices).empty());
+}
+
+TEST_F(ControlCommandTest, AnUnpluggedModelPluggedAgainKeepsItsFlash) {
+    Program program({"--device-dir", devices, mono});
+    ASSERT_EQ(program.readLines(1), "cam-0001 Mono camera LM030 model 0x0013 serial 507\n");
+    {
+        test::Handle handle(devices + "/cam-0001");
+        ASSERT_TRUE(handle.writeFlashStart(1, {9, 8, 7}));
+    }
+    ASSERT_EQ(runToEnd({"unplug", "cam-0001"}).exitCode, 0);
+    ASSERT_EQ(runToEnd({"plug", mono}).out, "cam-0002\n");
+    test::Handle handle(devices + "/cam-0002");
+    std::optional<Bytes> read = handle.readFlashStart(1);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(Bytes(read->begin(), read->begin() + 4), (Bytes{9, 8, 7, 0xFF}));
+}
+
+struct ControlErrorCase {
+    const char* name;
+    std::vector<std::string> arguments;  // `DIR` stands for the test's directory
+    std::string expectedError;
+};
+
+class ControlErrorTest : public ControlCommandTest, public ::testing::WithParamInterface<ControlErrorCase> {
+protected:
+    std::string expanded(std::string text) {
+        for (auto at = text.find("DIR"); at != std::string::npos; at = text.find("DIR")) {
+            text.replace(at, 3, dir.path());
+        }
+        return text;
+    }
+};
+
+TEST_P(ControlErrorTest, IsReportedAndExitsOne) {
+    writeFile("broken.json", R"({"name": "n", "modelCode": 1, "serial": -4, "firmwareVersion": 1})");
+    Program program({"--device-dir", devices, mono});
+    ASSERT_EQ(program.readLines(1), "cam-0001 Mono camera LM030 model 0x0013 serial 507\n");
+    std::vector<std::string> arguments;
+    for (const std::string& argument : GetParam().arguments) {
+        arguments.push_back(expanded(argument));
+    }
+    Outcome outcome = runToEnd(arguments);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "camsim: " + expanded(GetParam().expectedError) + "\n");
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(platform::listDeviceSockets(devices), std::vector<std::string>{devices + "/cam-0001"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ControlErrorTest,
+    ::testing::Values(ControlErrorCase{"UnknownCamera", {"unplug", "cam-0002"}, "no camera cam-0002"},
+                      ControlErrorCase{"BadModelFile",
+                                       {"plug", "DIR/broken.json"},
+                                       "DIR/broken.json: field 'serial' must be 0..16777215"},
+                      ControlErrorCase{"MissingModelFile",
+                                       {"plug", "DIR/absent.json"},
+                                       "DIR/absent.json: cannot open: No such file or directory"},
+                      ControlErrorCase{
+                          "ModelOfACameraServed",
+                          {"plug", CAMSIM_MODEL_DIR "/mono.json"},
+                          "DIR/runtime/flash/0013-507.flash is already the flash of DIR/devices/cam-0001"}),
+    test::caseName<ControlErrorCase>);
+
+TEST_F(ControlCommandTest, WithoutARunningCamsimCommandsFail) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"list"}, {"unplug", "cam-0001"}, {"plug", mono}}) {
+        Outcome outcome = runToEnd(arguments);
+        EXPECT_EQ(outcome.exitCode, 1) << arguments.front();
+        EXPECT_EQ(outcome.err, "camsim: no camsim is running (nothing answers at " + control + ")\n");
+    }
+}
+
+TEST_F(ControlCommandTest, OneCamsimServesARuntimeDirectory) {
+    Program program({"--device-dir", devices, mono});
+    ASSERT_EQ(program.readLines(1), "cam-0001 Mono camera LM030 model 0x0013 serial 507\n");
+    Outcome second = runToEnd({"--device-dir", dir.path() + "/other", colour});
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_EQ(second.err, "camsim: " + control + " is served by another process\n");
+    EXPECT_EQ(runToEnd({"list"}).out, "cam-0001\tMono camera LM030\t0x0013\t507\tplugged\n");
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> arguments;
@@ -281,7 +400,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "camsim: --flash-dir needs a directory\n"},
         UsageCase{"DirectoryOptionWithSuffix",
                   {"--flash-directory", "d", "m.json"},
-                  "camsim: unknown option --flash-directory\n"}),
+                  "camsim: unknown option --flash-directory\n"},
+        UsageCase{"PlugWithoutModel", {"plug"}, "camsim: plug needs a model file\n"},
+        UsageCase{"PlugOfTwoModels", {"plug", "a.json", "b.json"}, "camsim: plug needs a model file\n"},
+        UsageCase{"UnplugWithoutCamera", {"unplug"}, "camsim: unplug needs a camera name\n"},
+        UsageCase{"ListWithArgument", {"list", "all"}, "camsim: list takes no arguments\n"}),
     test::caseName<UsageCase>);
 
 TEST_F(ProgramTest, HelpPrintsUsage) {

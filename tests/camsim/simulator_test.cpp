@@ -234,6 +234,120 @@ TEST_F(SimulatorTest, StatusWordIsWhatStatusCommandReports) {
     EXPECT_EQ(leading(handle.reply(), 4), (Bytes{0x80, 0, 0, 0x01}));
 }
 
+TEST_F(SimulatorTest, CameraControlStateShowsThroughTheAccessors) {
+    Model model = testModel();
+    model.formats.resize(2);
+    model.formats[1].width = 320;
+    model.formats[1].height = 240;
+    SimulatedCamera& camera = simulator.plug(model);
+    Handle handle(camera.socketPath());
+    ASSERT_TRUE(handle.write(test::setValueInput(0x1FF, 1)));
+    ASSERT_TRUE(handle.write(test::setValueInput(0x10A, 160)));
+    ASSERT_TRUE(handle.write(test::setValueInput(0x1E01, 1)));
+    ASSERT_TRUE(handle.write(test::tableHeaderInput(3)));
+    for (std::uint8_t piece = 0; piece < 4; ++piece) {
+        ASSERT_TRUE(handle.write(commandInput(Bytes(64, piece))));
+    }
+    camera.setInputSignals(0xA5);
+
+    EXPECT_EQ(camera.currentFormat(), 1u);
+    EXPECT_EQ(camera.window(), (CameraWindow{0, 0, 160, 0}));
+    EXPECT_EQ(camera.outputSignals(), 0x2);
+    ASSERT_EQ(camera.tables().size(), 1u);
+    EXPECT_EQ(camera.tables()[0].number, 3);
+    EXPECT_EQ(camera.tables()[0].bytes.size(), 256u);
+    EXPECT_EQ(leading(handle.exchange(test::valueReadInput(0x1E08)), 4), (Bytes{0x00, 0xA5, 0, 0}));
+}
+
+// ---- Plugging and unplugging while others are served ------------------------------------------------
+
+TEST_F(SimulatorTest, UnplugRemovesTheSocketAndEndsItsConnections) {
+    SimulatedCamera& first = simulator.plug(testModel(1));
+    SimulatedCamera& second = simulator.plug(testModel(2));
+    Handle open(first.socketPath());
+    ASSERT_TRUE(open.write(commandInput({0x7A, 7, 0x05, 0x12, 0x34})));
+    Handle midFrame(first.socketPath());
+    std::uint8_t partial[4] = {0x50, 0x20, 0x22, 0x00};
+    ASSERT_TRUE(platform::sendAll(midFrame.fd(), partial, sizeof(partial)));
+
+    EXPECT_TRUE(simulator.unplug(first));
+    EXPECT_FALSE(first.isPlugged());
+    EXPECT_EQ(platform::listDeviceSockets(devices), std::vector<std::string>{second.socketPath()});
+    EXPECT_FALSE(open.write(commandInput({0, 100})));
+    EXPECT_FALSE(midFrame.write(commandInput({0, 100}))) << "the request in flight fails";
+    EXPECT_EQ(platform::openDevice(first.socketPath()), -1);
+    EXPECT_EQ(simulator.cameras(), std::vector<SimulatedCamera*>{&second});
+    EXPECT_EQ(simulator.allCameras(), (std::vector<SimulatedCamera*>{&first, &second}));
+    EXPECT_EQ(first.i2cRegister(0x7A, 0x05), 0x1234) << "the unplugged camera stays readable";
+
+    Handle other(second.socketPath());
+    EXPECT_TRUE(other.write(commandInput({0, 100})));
+    EXPECT_FALSE(simulator.unplug(first)) << "already unplugged";
+}
+
+TEST_F(SimulatorTest, NumbersAreNeverGivenTwice) {
+    SimulatedCamera& first = simulator.plug(testModel(1));
+    ASSERT_TRUE(simulator.unplug(first));
+    SimulatedCamera& second = simulator.plug(testModel(1));
+    EXPECT_EQ(second.name(), "cam-0002");
+    EXPECT_EQ(second.socketPath(), devices + "/cam-0002");
+    EXPECT_EQ(simulator.find("cam-0001"), &first);
+    EXPECT_EQ(simulator.find("cam-0002"), &second);
+    EXPECT_EQ(simulator.find("cam-0003"), nullptr);
+    EXPECT_EQ(simulator.find("0001"), nullptr);
+}
+
+TEST_F(SimulatorTest, ReplugKeepsTheFlashUnderANewNameAndStartsTheRestAfresh) {
+    SimulatedCamera& camera = simulator.plug(testModel());
+    simulator.plug(testModel(78));
+    {
+        Handle handle(camera.socketPath());
+        ASSERT_TRUE(handle.writeFlashStart(1, {1, 2, 3}));
+        ASSERT_TRUE(handle.write(commandInput({0x7A, 7, 0x05, 0x12, 0x34})));
+    }
+    std::string error;
+    EXPECT_EQ(simulator.tryReplug(camera, error), nullptr);
+    EXPECT_EQ(error, "cam-0001 is still plugged");
+    ASSERT_TRUE(simulator.unplug(camera));
+
+    SimulatedCamera& again = simulator.replug(camera);
+    EXPECT_EQ(again.name(), "cam-0003");
+    EXPECT_TRUE(again.isPlugged());
+    EXPECT_FALSE(camera.isPlugged());
+    EXPECT_EQ(again.flashBlock(1), camera.flashBlock(1));
+    EXPECT_EQ(again.i2cRegister(0x7A, 0x05), std::nullopt) << "registers are lost with the power";
+    EXPECT_EQ(again.i2cRegister(0x7A, 0x01), 0x0030);
+    Handle handle(again.socketPath());
+    EXPECT_EQ(leading(handle.readFlashStart(1), 4), (Bytes{1, 2, 3, kErasedFlashByte}));
+}
+
+TEST_F(SimulatorTest, ACameraOfAnotherSimulatorIsNotTouched) {
+    Simulator other(dir.path() + "/other");
+    SimulatedCamera& foreign = other.plug(testModel());
+    EXPECT_FALSE(simulator.unplug(foreign));
+    EXPECT_TRUE(foreign.isPlugged());
+    std::string error;
+    EXPECT_EQ(simulator.tryReplug(foreign, error), nullptr);
+    EXPECT_EQ(error, "cam-0001 is not a camera of this simulator");
+}
+
+TEST_F(SimulatorTest, UnplugMidRequestFailsItAndRemovesTheCamera) {
+    SimulatedCamera& camera = simulator.plug(testModel());
+    Handle idle(camera.socketPath());
+    Handle busy(camera.socketPath());
+    ASSERT_TRUE(idle.write(commandInput({0, 100})));
+    camera.unplugOnNextRequest();
+    EXPECT_FALSE(busy.write(commandInput({0x7A, 7, 0x05, 0x00, 0x01})));
+    EXPECT_FALSE(camera.isPlugged());
+    EXPECT_TRUE(platform::listDeviceSockets(devices).empty());
+    EXPECT_FALSE(idle.reply()) << "every connection is gone";
+    EXPECT_EQ(camera.i2cRegister(0x7A, 0x05), std::nullopt);
+    EXPECT_TRUE(simulator.cameras().empty());
+    EXPECT_FALSE(simulator.unplug(camera));
+    Handle fresh(simulator.replug(camera).socketPath());
+    EXPECT_TRUE(fresh.write(commandInput({0, 100})));
+}
+
 // Sends a bare request header and tells whether the camera closed the connection in answer.
 bool closesOnHeader(const std::string& path, std::uint32_t inputLength, std::uint32_t outputCapacity) {
     Handle handle(path);
@@ -365,24 +479,59 @@ TEST_F(SimulatorFlashTest, OneFlashFileServesOneCamera) {
     EXPECT_EQ(simulator.cameras().size(), 1u);
 }
 
-// A change the file cannot take fails the command that made it; the next save catches up.
-TEST_F(SimulatorFlashTest, AFlashThatCannotBeSavedFailsTheCommand) {
-    std::string folder = dir.path() + "/flash";
-    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    std::string file = folder + "/camera.flash";
-    Simulator simulator(devices);
-    SimulatedCamera& camera = simulator.plugWithFlashFile(model, file);
-    Handle handle(camera.socketPath());
-    std::filesystem::remove_all(folder);
+// A camera whose flash folder is taken away after the plug, so that saving its flash fails.
+class UnsavableFlashTest : public SimulatorFlashTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        camera = &simulator.plugWithFlashFile(model, file);
+        handle = std::make_unique<Handle>(camera->socketPath());
+        std::filesystem::remove_all(folder);
+    }
+    void restoreFolder() { ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0); }
 
-    EXPECT_FALSE(handle.write(test::flashInput(1, 1)));
-    EXPECT_TRUE(handle.exchange(test::flashInput(1, 0))) << "a poll that changes nothing saves nothing";
-    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    EXPECT_TRUE(handle.write(test::flashWriteInput(1, 0, chunk)));
+    std::string folder = dir.path() + "/flash";
+    std::string file = folder + "/camera.flash";
+    Simulator simulator{devices};
+    SimulatedCamera* camera = nullptr;
+    std::unique_ptr<Handle> handle;
+};
+
+// A change the file cannot take fails the command that made it; the next save catches up.
+TEST_F(UnsavableFlashTest, AFlashThatCannotBeSavedFailsTheCommand) {
+    EXPECT_FALSE(handle->write(test::flashInput(1, 1)));
+    EXPECT_TRUE(handle->exchange(test::flashInput(1, 0))) << "a poll that changes nothing saves nothing";
+    restoreFolder();
+    EXPECT_TRUE(handle->write(test::flashWriteInput(1, 0, chunk)));
     FlashImage expected = fresh;
     expected[1].fill(kErasedFlashByte);
     std::copy(chunk.begin(), chunk.end(), expected[1].begin());
     EXPECT_EQ(fileBytes(file), imageBytes(expected));
+}
+
+// A change the file could not take reaches it when the camera is unplugged.
+TEST_F(UnsavableFlashTest, UnplugSavesTheFlash) {
+    EXPECT_FALSE(handle->write(test::flashInput(1, 1)));
+    restoreFolder();
+    ASSERT_TRUE(simulator.unplug(*camera));
+    FlashImage expected = fresh;
+    expected[1].fill(kErasedFlashByte);
+    EXPECT_EQ(fileBytes(file), imageBytes(expected));
+}
+
+TEST_F(SimulatorFlashTest, AnUnpluggedCamerasFlashFileIsFreeAgain) {
+    Simulator simulator(devices);
+    SimulatedCamera& first = simulator.plugWithFlashFile(model, flashFile);
+    {
+        Handle handle(first.socketPath());
+        ASSERT_TRUE(handle.writeFlashStart(1, chunk));
+    }
+    ASSERT_TRUE(simulator.unplug(first));
+    SimulatedCamera& second = simulator.plugWithFlashFile(model, flashFile);
+    EXPECT_EQ(second.flashBlock(1), first.flashBlock(1));
+    std::string error;
+    EXPECT_EQ(simulator.tryReplug(first, error), nullptr) << "its file serves the second camera now";
+    EXPECT_EQ(error, flashFile + " is already the flash of " + second.socketPath());
 }
 
 TEST(FlashFileName, IsModelCodeAndSerial) {

@@ -15,20 +15,39 @@
 //       from the offset, zeros after them; a read past the end of the block fails.
 //       Flash commands for a block above 2 fail.
 //   5   FIFO reset: counted.
+//   6   table header (n, 6, n, 255, 255; exactly 5 data bytes): opens the transfer of table n, a new
+//       entry of the received tables (in arrival order). The camera takes the tables 1, 2 and 4 (colour
+//       gains, 512 bytes), 3 (gamma, 256 bytes), 100 (logarithmic gamma, 4096 bytes) and 150 (DAC, 512
+//       bytes); a header for any other number fails.
 //   7   I2C write (addr, 7, reg, hi, lo): the register becomes hi:lo.
-//   8   set value (0, 8, id, value, word 3): the value is stored for the identifier.
+//   8   set value (0, 8, id, value, word 3): the value is stored for the identifier; besides,
+//         0x1FF          switches the current format to the value; a value not below the format count
+//                        of the camera's record fails, and nothing changes;
+//         0x108 - 0x10B  sets the camera window's left, top, width or height;
+//         0x1E00 - 0x1E03  sets output signal 0 to 3 to bit 0 of the value;
+//         0x1E14         sets all four output signals from bits 0 to 3.
 //   9   I2C read (addr, 9, reg): reply bytes 0, 1 = the register, high byte first (0 if never set).
 //   10  I2C one-byte write (addr, 10, reg, data): the register becomes data (an 8-bit register: its
 //       high byte reads 0 afterwards).
 //   11  identification read (0, 11, offset hi, offset lo, count <= 64): count bytes of the 256-byte
 //       identification memory from that offset; bytes past its end and past count read 0.
-//   12  value read (0, 12, id hi, id lo): reply bytes 0-3 = the stored value little-endian, 4-7 = 0;
-//       0x1E08 reads the input lines in bits 8 to 15.
+//   12  value read (0, 12, id hi, id lo): reply bytes 0-3 = the value little-endian, 4-7 = 0: the
+//       stored value, except where the camera keeps the state itself: 0x1E08 reads the input lines in
+//       bits 8 to 15, 0x1E00 - 0x1E03 the output signal (0 or 1), 0x1E14 all outputs in bits 0 to 3,
+//       0x1FF the current format and 0x108 - 0x10B the window.
 //   18  on/off (form of 8): stored per identifier.
 //   28  automatic mode (form of 8): stored per identifier.
 //   100 status: reply bytes 0-3 = the status word, big-endian.
 // Only the register device at I2C address 0x7A answers I2C commands; any other address fails. Other
 // command codes are accepted and change nothing (the request log keeps them).
+//
+// Table data follows its header as raw pieces: command writes of up to 64 data bytes (length word =
+// their count) with no command code. The camera takes every command write after a header as the next
+// piece of the table until it holds the table's size, or until a piece shorter than 64 bytes, which is
+// the last (a table sent short of its size in whole pieces thus takes the next command write as its last
+// piece: the header does not carry the size, so the camera cannot tell). A piece with a bad pipe header
+// or length word fails and changes nothing. No command is 64 bytes long: outside a table transfer, a
+// write of 64 data bytes is table data with no table to take it, and fails.
 //
 // A reply read (0x22204C; pipe header pipe 1, length 64; room for 64 bytes) returns the reply of the last
 // command written on the same connection: zeros for commands without a reply, for a failed command and
@@ -54,17 +73,43 @@ inline constexpr std::size_t kIdentificationMemorySize = 256;
 inline constexpr std::size_t kReplySize = 64;
 inline constexpr std::uint16_t kInputSignalsIdentifier = 0x1E08;
 inline constexpr std::size_t kMaxFlashWriteBytes = 51;
+inline constexpr std::size_t kTablePieceSize = 64;
+inline constexpr std::size_t kOutputSignalCount = 4;
+
+// The camera window as the window registers (0x108 to 0x10B) hold it.
+struct CameraWindow {
+    std::uint16_t left = 0;
+    std::uint16_t top = 0;
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+
+    bool operator==(const CameraWindow&) const = default;
+};
+
+// One table as the camera received it: its number and the bytes of its pieces, in order.
+struct ReceivedTable {
+    std::uint8_t number = 0;
+    std::vector<std::uint8_t> bytes;
+
+    bool operator==(const ReceivedTable&) const = default;
+};
 
 // Everything commands change, shared by all connections to one camera.
 struct CameraState {
     std::uint32_t statusWord = 0;
     std::uint8_t inputSignals = 0;
+    std::uint8_t outputSignals = 0;  // bits 0 to 3: outputs 0 to 3
+    std::uint32_t formatCount = 0;   // formats the camera can switch to: the count its record gives
+    std::uint32_t currentFormat = 0;
+    CameraWindow window;  // the current format's position and size until set
     std::array<std::uint8_t, kIdentificationMemorySize> identification{};
     std::map<std::uint8_t, std::uint16_t> registers;       // register device 0x7A
     std::map<std::uint16_t, std::uint32_t> featureValues;  // command 8 (and the model's initial values)
     std::map<std::uint16_t, std::uint32_t> featureOnOff;   // command 18
     std::map<std::uint16_t, std::uint32_t> featureAuto;    // command 28
     int fifoResets = 0;                                    // command 5
+    std::vector<ReceivedTable> tables;                     // command 6 and its pieces
+    std::size_t tableBytesDue = 0;                         // what tables.back() still takes; 0: no transfer
     FlashMemory flash{erasedFlashImage()};                 // commands 0 to 3
 };
 

@@ -12,10 +12,13 @@
 //     "firmwareVersion": 3,               0..4294967295, required; 1 selects the basic preset layout
 //     "statusWord": 0,                    0..4294967295, optional (0 = ready): what command 100 reports
 //     "inputSignals": "0x00",             0..255, optional: the input lines, bits 8 to 15 of a read of 0x1E08
+//     "outputSignals": "0x5",             0..15, optional: outputs 0 to 3 (bits 0 to 3) at the start
 //     "registers": {"0x01": "0x0001"},    optional: register (0..255) -> value (0..65535) of the register
 //                                         device at I2C address 0x7A
 //     "features": {"0x800": 128},         optional: feature identifier (0..65535) -> value (0..4294967295)
-//                                         that command 12 reads back until command 8 changes it
+//                                         that command 12 reads back until command 8 changes it (except
+//                                         the identifiers the camera answers from its own state:
+//                                         camera_state.h)
 //     "identificationBytes": {"0x10": [1, 2]}   optional: offset (0..255) -> bytes placed there in the
 //                                         identification memory; may not touch bytes 3 to 7 (model code
 //                                         and serial) nor run past byte 255
@@ -75,6 +78,8 @@ inline constexpr std::size_t kMaxPresets = 4;
 inline constexpr std::size_t kMaxNameLength = 255;       // the whole camera descriptor
 inline constexpr std::size_t kMaxFormatNameLength = 51;  // 52 bytes with the terminating zero
 inline constexpr std::uint32_t kDefaultFrameRate = 25;
+inline constexpr std::size_t kMaxModelFileBytes = 1024 * 1024;
+inline constexpr std::uint8_t kMaxOutputSignals = 0x0F;  // four outputs
 
 // One video format as the camera data record lists it.
 struct VideoFormat {
@@ -133,6 +138,7 @@ struct Model {
     std::uint32_t firmwareVersion = 0;
     std::uint32_t statusWord = 0;
     std::uint8_t inputSignals = 0;
+    std::uint8_t outputSignals = 0;                            // bits 0 to 3
     std::map<std::uint8_t, std::uint16_t> registers;           // register device 0x7A, by register
     std::map<std::uint16_t, std::uint32_t> features;           // stored values, by feature identifier
     std::map<std::uint8_t, std::uint8_t> identificationBytes;  // extra identification memory, by offset
@@ -158,6 +164,15 @@ struct ModelResult {
 
 // `sourceName` names the text in error messages (usually the file name as the user gave it).
 ModelResult parseModel(const std::string& jsonText, const std::string& sourceName);
+
+// Either the text of a model file or the reason there is none: "<path>: <what is wrong>".
+struct ModelTextResult {
+    std::optional<std::string> text;
+    std::string error;
+};
+
+// Reads the file at `path` (a model file is at most 1 MiB); errors name the path as given.
+ModelTextResult readModelFile(const std::string& path);
 
 // Reads and parses the file at `path`; errors name the path as given.
 ModelResult loadModelFile(const std::string& path);

@@ -1,6 +1,6 @@
 // The camera simulator: plays the camera kernel driver and the camera behind it. Each simulated camera
 // is served on one device socket; tests run a Simulator in their own process, the camsim program runs
-// one for the operator.
+// one for the operator. Cameras can be plugged and unplugged while others are served.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "camsim/camera_state.h"
 #include "camsim/model.h"
 
 namespace camsim {
@@ -23,13 +24,16 @@ struct RecordedRequest {
 };
 
 // One camera behind one device socket. Thread-safe: tests inspect and steer it while the library under
-// test talks to it from other threads.
+// test talks to it from other threads. Once unplugged it stays readable (its state as the commands left
+// it) until its Simulator is destroyed, but is never served again.
 class SimulatedCamera {
 public:
     virtual ~SimulatedCamera() = default;
 
-    virtual const std::string& socketPath() const = 0;
+    virtual const std::string& name() const = 0;        // the socket's file name: cam-0001, …
+    virtual const std::string& socketPath() const = 0;  // the device directory and the name
     virtual const Model& model() const = 0;
+    virtual bool isPlugged() const = 0;
 
     // Every request received since the camera was plugged or the log was last cleared.
     virtual std::vector<RecordedRequest> requests() const = 0;
@@ -41,7 +45,12 @@ public:
     // that breaks off after that many exchanges.
     virtual void failRequestsAfter(int succeeding, int count) = 0;
     virtual void dropConnectionOnNextRequest() = 0;        // close the connection instead of answering
+    // The camera is pulled out while the next request is in flight: that request fails, the socket is
+    // removed and every connection closed, as unplug does. Its Simulator no longer lists it among the
+    // plugged cameras.
+    virtual void unplugOnNextRequest() = 0;
     virtual void setStatusWord(std::uint32_t status) = 0;  // what command 100 reports (0 = ready)
+    virtual void setInputSignals(std::uint8_t lines) = 0;  // bits 8 to 15 of a read of 0x1E08
     // Flash faults of the next erase (flash_memory.h): it fails, status 0x20, and leaves the block as it
     // was; or it stays busy, status 0x80, for that many status polls before it completes.
     virtual void failNextErase() = 0;
@@ -53,6 +62,12 @@ public:
     virtual std::optional<std::uint32_t> featureOnOff(std::uint32_t identifier) const = 0;  // command 18
     virtual std::optional<std::uint32_t> featureAuto(std::uint32_t identifier) const = 0;   // command 28
     virtual int fifoResets() const = 0;                                                     // command 5
+    // What commands 6 and 8 set (camera_state.h): the format (0x1FF), the window registers (0x108 to
+    // 0x10B), the outputs in bits 0 to 3 (0x1E00 to 0x1E03, 0x1E14) and every table received, in order.
+    virtual std::uint32_t currentFormat() const = 0;
+    virtual CameraWindow window() const = 0;
+    virtual std::uint8_t outputSignals() const = 0;
+    virtual std::vector<ReceivedTable> tables() const = 0;
 
     // The flash: block 0 to 2 as the camera holds it (16896 bytes; empty for another block number).
     virtual std::vector<std::uint8_t> flashBlock(std::uint32_t block) const = 0;
@@ -69,7 +84,10 @@ public:
 std::string flashFileName(const Model& model);
 
 // Serves simulated cameras in one device directory. Cameras are named cam-0001, cam-0002, … in plug
-// order. Destroying the simulator unplugs every camera and removes their sockets.
+// order; a number is never given twice by one simulator, so the names sort in plug order and a camera
+// plugged again gets a new one (cam-9999 is the last). The simulator owns every camera it plugged,
+// unplugged ones included, so that references to them stay valid until it is destroyed. Destroying the
+// simulator unplugs every camera and removes their sockets. Thread-safe.
 class Simulator {
 public:
     // The directory is created (mode 0700) if missing.
@@ -82,19 +100,35 @@ public:
     // memory, built from the model.
     SimulatedCamera& plug(const Model& model);
     // As plug, for callers that must survive a failure (the device directory refused, the socket not
-    // creatable): nullptr with the reason in `error`. plug itself aborts with that reason, since a test
-    // fixture that cannot serve its camera cannot go on.
+    // creatable, no camera number left): nullptr with the reason in `error`. plug itself aborts with
+    // that reason, since a test fixture that cannot serve its camera cannot go on.
     SimulatedCamera* tryPlug(const Model& model, std::string& error);
 
     // As plug and tryPlug, with the flash kept in `flashFile` (flash_file.h): loaded when the file exists,
     // else created from the model; saved after every command that changes the flash. Refused when the
-    // file is not a flash image, cannot be created, or is the flash file of a camera already plugged.
+    // file is not a flash image, cannot be created, or is the flash file of a camera plugged now.
     SimulatedCamera& plugWithFlashFile(const Model& model, const std::string& flashFile);
     SimulatedCamera* tryPlugWithFlashFile(const Model& model, const std::string& flashFile,
                                           std::string& error);
 
+    // Pulls the camera out: its socket disappears, its connections are closed (requests in flight on
+    // them fail) and its flash is saved to its file, if it has one. False when the camera was already
+    // unplugged or is not one of this simulator's.
+    bool unplug(SimulatedCamera& camera);
+
+    // Plugs an unplugged camera in again under the next name: the same model and the same flash (its
+    // flash file, or the flash it held in memory); everything else starts afresh, as on a camera that
+    // was switched off. The unplugged object stays as it was. nullptr with the reason in `error` when
+    // the camera is still plugged, is not this simulator's, or cannot be served.
+    SimulatedCamera* tryReplug(SimulatedCamera& camera, std::string& error);
+    SimulatedCamera& replug(SimulatedCamera& camera);
+
+    // The camera of that name (cam-0002), plugged or not; nullptr when this simulator has none.
+    SimulatedCamera* find(const std::string& name) const;
+
     const std::string& deviceDirectory() const;
-    std::vector<SimulatedCamera*> cameras() const;
+    std::vector<SimulatedCamera*> cameras() const;     // the plugged ones, in plug order
+    std::vector<SimulatedCamera*> allCameras() const;  // every camera plugged so far, in plug order
 
 private:
     struct Impl;

@@ -1,9 +1,13 @@
 #include "command_line.h"
 
+#include <array>
+#include <utility>
+
 namespace camsim {
 
 const char* const kUsage =
     "usage: camsim [--device-dir DIR] [--flash-dir DIR] MODEL.json [MODEL.json ...]\n"
+    "       camsim plug MODEL.json | camsim unplug CAMERA | camsim list\n"
     "Serves one simulated camera per model file, on the sockets cam-0001, cam-0002, ... of the device\n"
     "directory (default: $LINKWELL_DEVICE_DIR, else <runtime directory>/devices), until SIGINT or SIGTERM.\n"
     "Each camera keeps its flash (camera record and presets) in <flash directory>/<model "
@@ -12,9 +16,27 @@ const char* const kUsage =
     "  --device-dir DIR  serve the cameras in DIR (created with mode 0700 if missing)\n"
     "  --flash-dir DIR   keep the flash files in DIR (default <runtime directory>/flash; created with\n"
     "                    mode 0700 if missing)\n"
-    "  --help            show this text\n";
+    "  --help            show this text\n"
+    "While serving, camsim takes commands on its control socket, <runtime directory>/camsim.control\n"
+    "(one serving camsim per runtime directory):\n"
+    "  camsim plug MODEL.json  plugs in one more camera of that model and prints its name\n"
+    "  camsim unplug CAMERA    unplugs the camera of that name (cam-0002); its flash file stays\n"
+    "  camsim list             prints every camera served so far, one per line, fields separated by tabs:\n"
+    "                          name, model name, model code, serial, plugged or unplugged\n";
 
 namespace {
+
+struct ControlCommand {
+    const char* word;
+    Action action;
+    const char* operand;  // what the one operand is; nullptr: the command takes none
+};
+
+constexpr std::array kControlCommands = {
+    ControlCommand{"plug", Action::Plug, "a model file"},
+    ControlCommand{"unplug", Action::Unplug, "a camera name"},
+    ControlCommand{"list", Action::List, nullptr},
+};
 
 // Where the value of a directory option ("--name DIR" or "--name=DIR") goes; nullptr for any other
 // argument.
@@ -29,9 +51,33 @@ std::optional<std::string>* directoryOption(CommandLine& line, const std::string
     return nullptr;
 }
 
+CommandLineResult parseControlCommand(const ControlCommand& command,
+                                      const std::vector<std::string>& arguments) {
+    std::vector<std::string> operands(arguments.begin() + 1, arguments.end());
+    std::size_t wanted = command.operand == nullptr ? 0 : 1;
+    if (operands.size() != wanted) {
+        return {std::nullopt, std::string(command.word) + (command.operand == nullptr
+                                                               ? " takes no arguments"
+                                                               : std::string(" needs ") + command.operand)};
+    }
+    CommandLine line;
+    line.action = command.action;
+    if (command.action == Action::Plug) {
+        line.modelFiles = std::move(operands);
+    } else if (command.action == Action::Unplug) {
+        line.cameraName = operands.front();
+    }
+    return {line, {}};
+}
+
 }  // namespace
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
+    for (const ControlCommand& command : kControlCommands) {
+        if (!arguments.empty() && arguments.front() == command.word) {
+            return parseControlCommand(command, arguments);
+        }
+    }
     CommandLine line;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {

@@ -1,4 +1,5 @@
-// The camsim program's command line.
+// The camsim program's command line: either serve cameras, or send one command to the camsim that
+// serves them (plug, unplug, list).
 #pragma once
 
 #include <optional>
@@ -7,11 +8,15 @@
 
 namespace camsim {
 
+enum class Action { Serve, Plug, Unplug, List };
+
 struct CommandLine {
+    Action action = Action::Serve;
     bool help = false;
     std::optional<std::string> deviceDirectory;  // --device-dir; the platform's device directory when absent
     std::optional<std::string> flashDirectory;   // --flash-dir; <runtime directory>/flash when absent
-    std::vector<std::string> modelFiles;
+    std::vector<std::string> modelFiles;         // Serve: one or more; Plug: exactly one
+    std::string cameraName;                      // Unplug
 };
 
 struct CommandLineResult {
@@ -19,7 +24,8 @@ struct CommandLineResult {
     std::string error;  // what is wrong with the arguments when commandLine is empty
 };
 
-// `arguments` excludes the program name.
+// `arguments` excludes the program name. A first argument "plug", "unplug" or "list" names a command
+// for the running camsim; anything else is the serving command line.
 CommandLineResult parseCommandLine(const std::vector<std::string>& arguments);
 
 extern const char* const kUsage;

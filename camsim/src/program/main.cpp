@@ -1,15 +1,22 @@
-// camsim: serves simulated cameras on device sockets until SIGINT or SIGTERM.
+// camsim: serves simulated cameras on device sockets until SIGINT or SIGTERM, taking plug, unplug and
+// list commands on its control socket; or, as `camsim plug|unplug|list`, sends one such command to the
+// camsim serving in the runtime directory.
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <pthread.h>
 
+#include "camera_control.h"
 #include "camsim/model.h"
 #include "camsim/simulator.h"
 #include "command_line.h"
+#include "control_client.h"
+#include "control_protocol.h"
+#include "control_server.h"
 #include "platform/runtime_dir.h"
 
 namespace {
@@ -21,15 +28,134 @@ void complain(const std::string& text) {
     std::fprintf(stderr, "camsim: %s\n", text.c_str());
 }
 
-// <runtime directory>/flash, where the cameras' flash files live unless --flash-dir says otherwise.
-std::optional<std::string> standardFlashDirectory(std::string& error) {
-    auto runtime = platform::runtimeDirectory(&error);
-    return runtime ? std::optional<std::string>(*runtime + "/flash") : std::nullopt;
+void announce(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
 }
 
-std::string baseName(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+int serve(const camsim::CommandLine& line) {
+    std::vector<camsim::Model> models;
+    for (const std::string& file : line.modelFiles) {
+        camsim::ModelResult loaded = camsim::loadModelFile(file);
+        if (!loaded.model) {
+            complain(loaded.error);
+            return kExitFailure;
+        }
+        models.push_back(std::move(*loaded.model));
+    }
+
+    std::string error;
+    std::optional<std::string> runtime = platform::runtimeDirectory(&error);
+    if (!runtime) {
+        complain(error);
+        return kExitFailure;
+    }
+    std::optional<std::string> directory =
+        line.deviceDirectory ? line.deviceDirectory : platform::deviceDirectory(&error);
+    if (!directory) {
+        complain(error);
+        return kExitFailure;
+    }
+    std::string flashDirectory = line.flashDirectory.value_or(*runtime + "/flash");
+    if (auto refusal = platform::ensurePrivateDirectory(flashDirectory)) {
+        complain(*refusal);
+        return kExitFailure;
+    }
+
+    // The stop signals are taken by sigwait below; blocked before any thread starts, so that every
+    // serving thread inherits the mask and none of them is interrupted by them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    camsim::Simulator simulator(*directory);
+    // Declared after the simulator, so that it stops answering before the cameras go.
+    std::unique_ptr<camsim::ControlServer> control =
+        camsim::ControlServer::listen(*runtime, camsim::kControlSocketName, error);
+    if (!control) {
+        complain(error);
+        return kExitFailure;
+    }
+    for (const camsim::Model& model : models) {
+        camsim::SimulatedCamera* camera = camsim::plugCamera(simulator, model, flashDirectory, error);
+        if (camera == nullptr) {
+            complain(error);
+            return kExitFailure;  // the simulator unplugs the cameras already served
+        }
+        announce(camsim::announcement(*camera));
+    }
+    bool answering = control->start(
+        [&](const camsim::ControlRequest& request) {
+            camsim::ControlOutcome outcome = camsim::carryOut(request, simulator, flashDirectory);
+            if (!outcome.log.empty()) {
+                announce(outcome.log);
+            }
+            return outcome.reply;
+        },
+        error);
+    if (!answering) {
+        complain(error);
+        return kExitFailure;
+    }
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    return 0;
+}
+
+// The request the command line asks the serving camsim for; nullopt when the model file of a plug
+// cannot be read (the reason is reported).
+std::optional<camsim::ControlRequest> controlRequest(const camsim::CommandLine& line) {
+    camsim::ControlRequest request;
+    switch (line.action) {
+        case camsim::Action::Plug: {
+            // The file is read here, under the caller's own rights; the serving camsim gets its text.
+            camsim::ModelTextResult read = camsim::readModelFile(line.modelFiles.front());
+            if (!read.text) {
+                complain(read.error);
+                return std::nullopt;
+            }
+            request.verb = camsim::ControlVerb::Plug;
+            request.sourceName = line.modelFiles.front();
+            request.modelText = std::move(*read.text);
+            break;
+        }
+        case camsim::Action::Unplug:
+            request.verb = camsim::ControlVerb::Unplug;
+            request.cameraName = line.cameraName;
+            break;
+        default:
+            request.verb = camsim::ControlVerb::List;
+            break;
+    }
+    return request;
+}
+
+int sendControl(const camsim::CommandLine& line) {
+    std::optional<camsim::ControlRequest> request = controlRequest(line);
+    if (!request) {
+        return kExitFailure;
+    }
+    std::string error;
+    std::optional<std::string> runtime = platform::runtimeDirectory(&error);
+    if (!runtime) {
+        complain(error);
+        return kExitFailure;
+    }
+    camsim::ControlExchange exchange =
+        camsim::exchangeControl(*runtime + "/" + camsim::kControlSocketName, *request);
+    if (!exchange.reply) {
+        complain(exchange.error);
+        return kExitFailure;
+    }
+    if (!exchange.reply->ok) {
+        complain(exchange.reply->text);
+        return kExitFailure;
+    }
+    std::fputs(exchange.reply->text.c_str(), stdout);
+    return 0;
 }
 
 }  // namespace
@@ -47,59 +173,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // A reader of the camera lines that goes away must not end the cameras' service.
+    // A reader of the camera lines, or a control client, that goes away must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
-
-    std::vector<camsim::Model> models;
-    for (const std::string& file : line.modelFiles) {
-        camsim::ModelResult loaded = camsim::loadModelFile(file);
-        if (!loaded.model) {
-            complain(loaded.error);
-            return kExitFailure;
-        }
-        models.push_back(std::move(*loaded.model));
-    }
-
-    std::string error;
-    std::optional<std::string> directory =
-        line.deviceDirectory ? line.deviceDirectory : platform::deviceDirectory(&error);
-    if (!directory) {
-        complain(error);
-        return kExitFailure;
-    }
-    std::optional<std::string> flashDirectory =
-        line.flashDirectory ? line.flashDirectory : standardFlashDirectory(error);
-    if (!flashDirectory) {
-        complain(error);
-        return kExitFailure;
-    }
-    if (auto refusal = platform::ensurePrivateDirectory(*flashDirectory)) {
-        complain(*refusal);
-        return kExitFailure;
-    }
-
-    // The stop signals are taken by sigwait below; blocked before any thread starts, so that every
-    // serving thread inherits the mask and none of them is interrupted by them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
-    camsim::Simulator simulator(*directory);
-    for (const camsim::Model& model : models) {
-        camsim::SimulatedCamera* camera = simulator.tryPlugWithFlashFile(
-            model, *flashDirectory + "/" + camsim::flashFileName(model), error);
-        if (camera == nullptr) {
-            complain(error);
-            return kExitFailure;  // the simulator unplugs the cameras already served
-        }
-        std::printf("%s %s model 0x%04x serial %u\n", baseName(camera->socketPath()).c_str(),
-                    model.name.c_str(), static_cast<unsigned>(model.modelCode), model.serial);
-    }
-    std::fflush(stdout);
-
-    int received = 0;
-    sigwait(&stopSignals, &received);
-    return 0;
+    return line.action == camsim::Action::Serve ? serve(line) : sendControl(line);
 }

@@ -1,10 +1,12 @@
-#include "device_listener.h"
+#include "socket_listener.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,6 +17,9 @@
 namespace camsim {
 
 namespace {
+
+constexpr mode_t kSocketMode = 0600;
+constexpr int kAcceptRetryMs = 100;  // pause after a failed accept (descriptor limit and the like)
 
 bool fitsSocketAddress(const std::string& path) {
     return path.size() < sizeof(sockaddr_un::sun_path);
@@ -51,7 +56,7 @@ int bindAndListen(const std::string& path, std::string& error) {
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(fd, SOMAXCONN) != 0) {
+        ::chmod(path.c_str(), kSocketMode) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         error = failure("cannot listen on", path);
         ::close(fd);
         return -1;
@@ -59,9 +64,7 @@ int bindAndListen(const std::string& path, std::string& error) {
     return fd;
 }
 
-}  // namespace
-
-int listenOnDeviceSocket(const std::string& directory, const std::string& name, std::string& error) {
+int listenOnUnixSocket(const std::string& directory, const std::string& name, std::string& error) {
     std::string path = directory + "/" + name;
     if (!fitsSocketAddress(path)) {
         error = path + ": path too long for a socket";
@@ -89,11 +92,80 @@ int listenOnDeviceSocket(const std::string& directory, const std::string& name, 
     if (fd >= 0 && ::rename(stagedPath.c_str(), path.c_str()) != 0) {
         error = failure("cannot place the socket at", path);
         ::close(fd);
-        ::unlink(stagedPath.c_str());
         fd = -1;
+    }
+    if (fd < 0) {
+        ::unlink(stagedPath.c_str());  // a socket bound before the failure
     }
     ::rmdir(stagingDir.c_str());
     return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<SocketListener> SocketListener::open(const std::string& directory, const std::string& name,
+                                                     std::string& error) {
+    int wakeFd = ::eventfd(0, EFD_CLOEXEC);
+    if (wakeFd < 0) {
+        error = std::string("cannot create an event descriptor: ") + std::strerror(errno);
+        return nullptr;
+    }
+    int listenFd = listenOnUnixSocket(directory, name, error);
+    if (listenFd < 0) {
+        ::close(wakeFd);
+        return nullptr;
+    }
+    return std::unique_ptr<SocketListener>(new SocketListener(directory + "/" + name, listenFd, wakeFd));
+}
+
+SocketListener::SocketListener(std::string path, int listenFd, int wakeFd)
+    : path_(std::move(path)), listenFd_(listenFd), wakeFd_(wakeFd) {}
+
+SocketListener::~SocketListener() {
+    close();
+    ::close(wakeFd_);
+}
+
+int SocketListener::accept() {
+    for (;;) {
+        pollfd watch[2] = {{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
+        if (::poll(watch, 2, -1) < 0 && errno != EINTR) {
+            return -1;  // cannot wait any more: as good as stopped
+        }
+        if ((watch[0].revents & POLLIN) != 0) {
+            return -1;
+        }
+        if ((watch[1].revents & POLLIN) == 0) {
+            continue;
+        }
+        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            return fd;
+        }
+        if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN) {
+            pollfd wait = {wakeFd_, POLLIN, 0};
+            ::poll(&wait, 1, kAcceptRetryMs);
+        }
+    }
+}
+
+void SocketListener::stop() {
+    std::uint64_t one = 1;
+    // An eventfd write fails only on counter overflow, which a few stops cannot reach.
+    [[maybe_unused]] ssize_t written = ::write(wakeFd_, &one, sizeof(one));
+}
+
+void SocketListener::removeName() {
+    ::unlink(path_.c_str());
+}
+
+void SocketListener::close() {
+    if (listenFd_ < 0) {
+        return;
+    }
+    removeName();
+    ::close(listenFd_);
+    listenFd_ = -1;
 }
 
 }  // namespace camsim
