@@ -76,13 +76,15 @@ private:
         }
         platform::trace("DBT_DEVNODES_CHANGED\r\n");
         platform::pauseMs(kDeviceSettlePauseMs);
-        enumerateDevices();
+        const int found = enumerateDevices();
         SharedData* data = sharedData();
         for (int index = 0; index < kMaxDevices; ++index) {
+            // An index beyond the interfaces found has no camera, although its slot still holds the path of
+            // an earlier enumeration (which may now belong to a camera listed under a lower index).
             std::uint8_t high = 0;
             std::uint8_t low = 0;
-            bool present = ReceiveI2C(static_cast<int8_t>(index), LINKWELL_REGISTER_DEVICE, kPresenceRegister,
-                                      &high, &low) != 0;
+            bool present = index < found && ReceiveI2C(static_cast<int8_t>(index), LINKWELL_REGISTER_DEVICE,
+                                                       kPresenceRegister, &high, &low) != 0;
             platform::trace(present ? "USB Camera has arrived \r\n" : "USB Camera has switched off \r\n");
             bool changed = false;
             {

@@ -20,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/ipc/process.h"
+#include "camsim/simulator.h"
 #include "shared_data.h"
+#include "simulated_cameras.h"
 #include "test_support.h"
 
 namespace {
@@ -307,6 +309,21 @@ TEST_F(Processes, PluggingAndUnpluggingNotifiesOncePerChangedIndex) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(a.counts(), (std::vector<int>{3, 3}));
     EXPECT_EQ(std::stoi(b.ask("calls").substr(6)), callsBefore);
+}
+
+// The same with simulated cameras plugged in and out while the applications run.
+TEST_F(Processes, SimulatedCamerasComingAndGoingAreAnnounced) {
+    App a = start(1);
+    ASSERT_EQ(a.ask("register 0"), "ok 1");
+    camsim::Simulator simulator(devices);
+    auto& colour = simulator.plug(linkwelltest::catalogueModel("colour.json"));
+    simulator.plug(linkwelltest::catalogueModel("mono.json"));
+    ASSERT_TRUE(eventually([&] { return a.counts() == std::vector<int>{2}; })) << a.counts()[0];
+    EXPECT_EQ(shared()->bPresence[0] + shared()->bPresence[1], 2u);
+    ASSERT_TRUE(simulator.unplug(colour));
+    ASSERT_TRUE(eventually([&] { return a.counts() == std::vector<int>{3}; }));
+    EXPECT_TRUE(eventually([&] { return shared()->bPresence[1] == 0; }))
+        << "index 0 now names the monochrome camera, index 1 none";
 }
 
 TEST_F(Processes, ChangeFunctionCanBeReplacedAndRemoved) {
