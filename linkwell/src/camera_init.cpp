@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "camera_status.h"
 #include "device_table.h"
 #include "flash.h"
 #include "linkwell/linkwell.h"
@@ -57,14 +58,8 @@ extern "C" uint32_t USBInitDevice(const char* szCameraName) {
         return 0;
     }
     DeviceState& device = deviceState(*index);
-    if (device.record.uFirmwareVersion > 2) {
-        uint32_t status = 0;
-        if (!GetCameraStatus(static_cast<int8_t>(*index), &status)) {
-            return 0;
-        }
-        if (status != 0) {
-            return LINKWELL_CAMERA_NOT_READY;
-        }
+    if (auto refusal = statusRefusal(*index, device.record)) {
+        return *refusal;
     }
     const bool sameCamera = strncasecmp(szCameraName, device.record.Descriptor.szName, 255) == 0;
     if (sameCamera && !reloadRequested(*index)) {

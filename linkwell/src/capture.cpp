@@ -17,6 +17,7 @@
 #include "read_thread.h"
 #include "stream_plan.h"
 #include "stream_requests.h"
+#include "stream_setup.h"
 
 namespace linkwell {
 
@@ -31,24 +32,9 @@ std::uint32_t saturationValue(const std::uint32_t* value) {
     return value != nullptr && platform::isReadableRange(value, sizeof(*value)) ? *value : convert::kSaturationUnchanged;
 }
 
-bool programWindow(int index, const DeviceState& device) {
-    const ScanArea& area = device.scanArea;
-    return SetCameraWindow(static_cast<int8_t>(index), static_cast<int32_t>(area.Left), static_cast<int32_t>(area.Top),
-                           static_cast<int32_t>(area.Width), static_cast<int32_t>(area.Height), 1, 1, 1, 1) != 0;
-}
-
-// The format and the scan area as a capture reads them (the width is never doubled).
+// A capture's transfers: its width is never doubled.
 void takeCaptureFormat(ReadParameters& read, const DeviceState& device, int index) {
-    const CameraDataRecord& record = device.record;
-    const FormatEntry& format = record.Formats[record.uCurrentFormat % LINKWELL_MAX_FORMATS];
-    read.OutputBits = format.uOutputBits;
-    read.PixelCode = format.uPixelCode;
-    read.BytesPerPixel = format.uTransferBits >> 3;
-    read.Width = device.scanArea.Width;
-    read.Height = device.scanArea.Height;
-    read.FirmwareVersion = record.uFirmwareVersion;
-    read.Device = index;
-    read.bStopRequest = false;
+    takeFormat(read, device, index);
     read.FramesPerTransfer =
         framesPerTransfer(std::uint64_t{read.Height + kHeaderLines} * read.Width * read.BytesPerPixel);
 }
@@ -97,7 +83,7 @@ int32_t USBCaptureFrame(const char* szCameraName, const CaptureParam* pParam) {
         read.release();
         return result;
     };
-    if (!programWindow(*index, device)) {
+    if (!programCameraWindow(*index, device)) {
         platform::trace("USBCaptureFrame: SetCameraWindow failed  \r\n");
         return finish(0);
     }
@@ -192,7 +178,7 @@ int32_t USBCaptureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
         read.release();
         return result;
     };
-    if (!programWindow(*index, device)) {
+    if (!programCameraWindow(*index, device)) {
         platform::trace("USBCaptureFrame: SetCameraWindow failed  \r\n");
         return fail(4);
     }

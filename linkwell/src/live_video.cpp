@@ -2,7 +2,9 @@
 // by an event of the caller, and the start that calls a function of the caller.
 #include <chrono>
 
+#include "camera_status.h"
 #include "device_state.h"
+#include "stream_setup.h"
 #include "device_table.h"
 #include "linkwell/linkwell.h"
 #include "linkwell/streaming.h"
@@ -23,27 +25,10 @@ constexpr std::uint32_t kUyvyCode = 10;
 
 enum StartResult : int32_t { kFailed = 0, kStarted = 1, kUnknown = 2, kNotReady = 3 };
 
-// Firmware above 2 reports its status first; nullopt when the start may go on.
-std::optional<int32_t> statusRefusal(int index, const CameraDataRecord& record, const char* caller) {
-    if (record.uFirmwareVersion <= 2) {
-        return std::nullopt;
-    }
-    uint32_t status = 0;
-    if (!GetCameraStatus(static_cast<int8_t>(index), &status)) {
-        return kFailed;
-    }
-    if (caller != nullptr) {
-        platform::trace("%s: Camera-%d Status %d \r\n", caller, index, status);
-    }
-    return status != 0 ? std::optional<int32_t>(kNotReady) : std::nullopt;
-}
-
 // Programs the camera window from the scan area, then the shutter of the current preset, clamped to the
 // shutter maximum (the clamped value is written back into the preset).
 bool programWindowAndShutter(int index, DeviceState& device) {
-    const ScanArea& area = device.scanArea;
-    if (!SetCameraWindow(static_cast<int8_t>(index), static_cast<int32_t>(area.Left), static_cast<int32_t>(area.Top),
-                         static_cast<int32_t>(area.Width), static_cast<int32_t>(area.Height), 1, 1, 1, 1)) {
+    if (!programCameraWindow(index, device)) {
         return false;
     }
     const std::uint32_t maximum = *featureInquiry(device.record, kShutterId) & 0xFFF;
@@ -54,22 +39,6 @@ bool programWindowAndShutter(int index, DeviceState& device) {
         writePresetField(device.working(), device.layout(), preset, PresetField::Shutter, shutter);
     }
     return sendValue(index, kCmdSetValue, kShutterId, shutter);
-}
-
-// The format values every start copies into the read parameters.
-void takeFormat(ReadParameters& read, DeviceState& device, int index) {
-    const CameraDataRecord& record = device.record;
-    const FormatEntry& format = record.Formats[record.uCurrentFormat % LINKWELL_MAX_FORMATS];
-    read.OutputBits = format.uOutputBits;
-    read.PixelCode = format.uPixelCode;
-    read.BytesPerPixel = format.uTransferBits >> 3;
-    read.Width = device.scanArea.Width;
-    read.Height = device.scanArea.Height;
-    read.FirmwareVersion = record.uFirmwareVersion;
-    read.Device = index;
-    read.bStopRequest = false;
-    read.SatCoefficient =
-        readPresetField(device.working(), device.layout(), device.currentPreset(), PresetField::Saturation).value_or(0);
 }
 
 // Starts the thread with the device's thread-end event reset; the device is released when no thread
@@ -121,7 +90,7 @@ int32_t startExtended(const char* name, const LiveVideoParamEx* param, LinkwellF
     }
     DeviceState& device = deviceState(*index);
     if (auto refusal = statusRefusal(*index, device.record, eventMode ? caller : nullptr)) {
-        return *refusal;
+        return static_cast<int32_t>(*refusal);
     }
     if (param == nullptr) {
         return kFailed;
@@ -145,6 +114,7 @@ int32_t startExtended(const char* name, const LiveVideoParamEx* param, LinkwellF
         return kUnknown;
     }
     takeFormat(read, device, *index);
+    read.SatCoefficient = presetSaturation(device);
     read.Mode = eventMode ? NotifyMode::Event : NotifyMode::Callback;
     read.hFrameEvent = eventMode ? param->hFrameEvent : 0;
     read.Callback = eventMode ? nullptr : callback;
@@ -188,7 +158,7 @@ int32_t USBLiveVideoStart(const char* szCameraName, const LiveVideoParam* pParam
     }
     DeviceState& device = deviceState(*index);
     if (auto refusal = statusRefusal(*index, device.record, "USBLiveVideoStart")) {
-        return *refusal;
+        return static_cast<int32_t>(*refusal);
     }
     if (pParam == nullptr) {
         return kFailed;
@@ -202,6 +172,7 @@ int32_t USBLiveVideoStart(const char* szCameraName, const LiveVideoParam* pParam
         return kFailed;
     }
     takeFormat(read, device, *index);
+    read.SatCoefficient = presetSaturation(device);
     if (read.PixelCode == kUyvyCode) {
         read.Width *= 2;
     }

@@ -2,6 +2,7 @@
 // read.
 #include <cstdint>
 
+#include "camera_status.h"
 #include "device_state.h"
 #include "device_table.h"
 #include "linkwell/linkwell.h"
@@ -24,18 +25,6 @@ constexpr std::int64_t kMinWindowHeight = 16;
 
 std::uint32_t high16(std::uint32_t word) { return word >> 16; }
 std::uint32_t low16(std::uint32_t word) { return word & 0xFFFF; }
-
-// Firmware above 2 reports its status first: 0 when the query failed, 3 when the camera is not ready.
-std::optional<std::uint32_t> statusRefusal(int index, const CameraDataRecord& record) {
-    if (record.uFirmwareVersion <= 2) {
-        return std::nullopt;
-    }
-    uint32_t status = 0;
-    if (!GetCameraStatus(static_cast<int8_t>(index), &status)) {
-        return 0;
-    }
-    return status != 0 ? std::optional<std::uint32_t>(LINKWELL_CAMERA_NOT_READY) : std::nullopt;
-}
 
 }  // namespace
 
