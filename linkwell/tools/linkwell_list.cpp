@@ -1,28 +1,25 @@
-// linkwell-list: enumerates the attached USB cameras through Linkwell and prints, for each device
-// index, the identification the camera reports: its model code and serial number.
+// linkwell-list: lists the attached USB cameras through Linkwell's exports and prints, for each, its
+// name and the identification it reports: model code and serial number.
 #include <cstdio>
-#include <cstring>
 
-#include "device_table.h"
 #include "linkwell/linkwell.h"
 
 int main() {
-    int count = linkwell::enumerateDevices();
-    std::printf("%d camera(s) attached\n", count);
+    LinkwellDeviceList list{};
+    USBGetSuppDeviceList(&list);
+    std::printf("%u camera(s) listed\n", list.uCount);
     int failures = 0;
-    for (int index = 0; index < count; ++index) {
-        CameraDescriptor descriptor{};
-        std::snprintf(descriptor.szName, sizeof(descriptor.szName), "USB-%d", index);
+    for (uint32_t i = 0; i < list.uCount; ++i) {
+        const CameraDescriptor& camera = list.Devices[i];
         uint8_t block[128] = {};
-        if (USBGetCameraID(&descriptor, block) == 0) {
-            std::printf("device %d: identification block unreadable\n", index);
+        if (USBGetCameraID(&camera, block) == 0) {
+            std::printf("%.252s: identification block unreadable\n", camera.szName);
             ++failures;
             continue;
         }
         unsigned modelCode = static_cast<unsigned>(block[3] << 8 | block[4]);
         unsigned serial = static_cast<unsigned>(block[5] << 16 | block[6] << 8 | block[7]);
-        std::printf("device %d: model code %04x, serial number %08u (%s)\n", index, modelCode, serial,
-                    linkwell::devicePath(index).c_str());
+        std::printf("%.252s: model code %04x, serial number %08u\n", camera.szName, modelCode, serial);
     }
     return failures == 0 ? 0 : 1;
 }
