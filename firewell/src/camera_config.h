@@ -1,0 +1,24 @@
+// Which model files describe the cameras of this process.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace firewell {
+
+inline constexpr const char* kCamerasVariable = "FIREWELL_CAMERAS";
+inline constexpr const char* kCamerasFileName = "firewell-cameras";
+
+// The paths of a FIREWELL_CAMERAS value: the parts between ':' that are not empty.
+std::vector<std::string> splitPathList(std::string_view value);
+
+// The paths a cameras file lists, one a line, without the blanks around them; empty lines and lines
+// beginning with '#' are skipped, and relative paths are taken from `folder`.
+std::vector<std::string> parseCamerasFile(std::string_view text, const std::string& folder);
+
+// FIREWELL_CAMERAS when it is set (empty: no cameras); otherwise the cameras file in the runtime
+// directory when there is one; otherwise no model files.
+std::vector<std::string> configuredModelFiles();
+
+}  // namespace firewell
