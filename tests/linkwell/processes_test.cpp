@@ -321,7 +321,8 @@ TEST_F(Processes, SimulatedCamerasComingAndGoingAreAnnounced) {
     ASSERT_TRUE(eventually([&] { return a.counts() == std::vector<int>{2}; })) << a.counts()[0];
     EXPECT_EQ(shared()->bPresence[0] + shared()->bPresence[1], 2u);
     ASSERT_TRUE(simulator.unplug(colour));
-    ASSERT_TRUE(eventually([&] { return a.counts() == std::vector<int>{3}; }));
+    ASSERT_TRUE(eventually([&] { return a.counts() == std::vector<int>{3}; }))
+        << a.counts()[0] << " messages; presence " << shared()->bPresence[0] << shared()->bPresence[1];
     EXPECT_TRUE(eventually([&] { return shared()->bPresence[1] == 0; }))
         << "index 0 now names the monochrome camera, index 1 none";
 }
