@@ -1,8 +1,10 @@
 #include "camera_server.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +19,15 @@ template <typename Map, typename Key>
 std::optional<typename Map::mapped_type> lookup(const Map& map, Key key) {
     auto at = map.find(key);
     return at == map.end() ? std::nullopt : std::optional<typename Map::mapped_type>(at->second);
+}
+
+// A reply: its header, then its bytes.
+bool sendReply(int fd, bool done, std::span<const std::uint8_t> bytes) {
+    std::uint8_t header[platform::kReplyHeaderSize];
+    platform::putU32(header, done ? 1u : 0u);
+    platform::putU32(header + 4, static_cast<std::uint32_t>(bytes.size()));
+    return platform::sendAll(fd, header, sizeof(header)) &&
+           (bytes.empty() || platform::sendAll(fd, bytes.data(), bytes.size()));
 }
 
 std::optional<std::uint32_t> lookupFeature(const std::map<std::uint16_t, std::uint32_t>& map,
@@ -69,6 +80,7 @@ CameraServer::~CameraServer() {
 
 bool CameraServer::unplug() {
     bool wasPlugged = plugged_.exchange(false);
+    wakeVideoReads();
     if (stopped_.exchange(true)) {
         return wasPlugged;
     }
@@ -108,6 +120,7 @@ void CameraServer::acceptConnections() {
         }
     }
     plugged_.store(false);  // also when waiting failed: a camera nobody can reach is unplugged
+    wakeVideoReads();
     withdraw();
 }
 
@@ -125,6 +138,7 @@ void CameraServer::joinFinishedConnections() {
 
 void CameraServer::serve(Connection& connection) {
     ConnectionState state;
+    VideoOutput video;
     for (;;) {
         std::uint8_t headerBytes[platform::kFrameHeaderSize];
         if (!platform::receiveAll(connection.fd, headerBytes, sizeof(headerBytes), -1)) {
@@ -144,12 +158,15 @@ void CameraServer::serve(Connection& connection) {
         if (!input.empty() && !platform::receiveAll(connection.fd, input.data(), input.size(), -1)) {
             break;
         }
-        std::optional<Response> response = answer(state, header, std::move(input));
-        if (!response) {
-            break;
+        if (header.code == platform::kIoctlReadVideo) {
+            std::optional<VideoAnswer> transfer = answerVideoRead(header.outputCapacity, video);
+            if (!transfer || !sendReply(connection.fd, transfer->done, transfer->bytes)) {
+                break;
+            }
+            continue;
         }
-        std::vector<std::uint8_t> reply = platform::encodeReply(response->done, response->output);
-        if (!platform::sendAll(connection.fd, reply.data(), reply.size())) {
+        std::optional<Response> response = answer(state, header, std::move(input));
+        if (!response || !sendReply(connection.fd, response->done, response->output)) {
             break;
         }
     }
@@ -166,31 +183,128 @@ std::optional<Response> CameraServer::answer(ConnectionState& connection,
     }
     log_.push_back({header.code, std::move(input), header.outputCapacity});
     const std::vector<std::uint8_t>& bytes = log_.back().input;
-    if (unplugPending_) {
-        unplugPending_ = false;
-        plugged_.store(false);
-        listener_->removeName();  // gone before the caller learns that its request failed
-        listener_->stop();        // the accept thread closes the other connections
-        return std::nullopt;
-    }
-    if (dropPending_) {
-        dropPending_ = false;
-        return std::nullopt;
-    }
-    if (failuresPending_ > 0) {
-        if (successesBeforeFailures_ == 0) {
-            --failuresPending_;
+    switch (takeRequestFault()) {
+        case Fault::Drop:
+            return std::nullopt;
+        case Fault::Fail:
             return Response{};
-        }
-        --successesBeforeFailures_;
+        case Fault::None:
+            break;
     }
     std::uint64_t flashBefore = state_.flash.revision();
+    std::uint64_t streamBefore = state_.streamStarts;
+    bool streaming = state_.stream.has_value();
     Response response = handleRequest(state_, connection, header.code, bytes, header.outputCapacity);
     if (state_.flash.revision() != flashBefore && !saveFlash()) {
         connection.reply = {};  // failed like any failed command; the change stays, but not past a restart
         return Response{};
     }
+    if (state_.streamStarts != streamBefore) {
+        clock_.start(TransferClock::Clock::now(), transferPeriod());
+    }
+    if (state_.streamStarts != streamBefore || state_.stream.has_value() != streaming) {
+        streamChanged_.notify_all();  // the reads of the stream that ran fail
+    }
     return response;
+}
+
+std::optional<CameraServer::VideoAnswer> CameraServer::answerVideoRead(std::uint32_t outputCapacity,
+                                                                       VideoOutput& output) {
+    std::unique_lock lock(mutex_);
+    if (!plugged_.load()) {
+        return std::nullopt;
+    }
+    ++videoReads_;
+    switch (takeRequestFault()) {
+        case Fault::Drop:
+            return std::nullopt;
+        case Fault::Fail:
+            return VideoAnswer{};
+        case Fault::None:
+            break;
+    }
+    if (!state_.stream) {
+        return VideoAnswer{};
+    }
+    if (videoFailuresPending_ > 0) {
+        --videoFailuresPending_;
+        return VideoAnswer{};
+    }
+    std::optional<TransferClock::Slot> slot = awaitTransfer(lock);
+    if (!slot) {
+        return plugged_.load() ? std::optional(VideoAnswer{}) : std::nullopt;
+    }
+    TransferContent content = *transferContent(state_, model_);
+    content.firstFrame = slot->sequence * content.request.framesPerTransfer;
+    content.spoiltMarkers = std::exchange(spoiltMarkersPending_, false);
+    std::size_t size = std::min<std::size_t>(content.request.transferBytes(), outputCapacity);
+    if (shortTransferPending_) {
+        size = std::min<std::size_t>(size, *shortTransferPending_);
+        shortTransferPending_.reset();
+    }
+    lock.unlock();
+    try {
+        output.transfer.resize(content.request.transferBytes());
+        composeTransfer(content, output.renderer, output.transfer);
+    } catch (const std::bad_alloc&) {
+        return VideoAnswer{};  // no room to make the transfer in: the read fails
+    }
+    ++transfersSent_;
+    return VideoAnswer{true, std::span<const std::uint8_t>(output.transfer).first(size)};
+}
+
+std::optional<TransferClock::Slot> CameraServer::awaitTransfer(std::unique_lock<std::mutex>& lock) {
+    const std::uint64_t stream = state_.streamStarts;
+    auto interrupted = [&] { return !plugged_.load() || !state_.stream || state_.streamStarts != stream; };
+    if (std::exchange(holdPending_, false)) {
+        holding_ = true;
+        auto released = [&] { return !holding_ || interrupted(); };
+        if (holdTime_) {
+            streamChanged_.wait_for(lock, *holdTime_, released);
+        } else {
+            streamChanged_.wait(lock, released);
+        }
+        holding_ = false;
+    }
+    if (interrupted()) {
+        return std::nullopt;
+    }
+    TransferClock::Slot slot = clock_.next(TransferClock::Clock::now());
+    streamChanged_.wait_until(lock, slot.due, interrupted);
+    return interrupted() ? std::nullopt : std::optional(slot);
+}
+
+CameraServer::Fault CameraServer::takeRequestFault() {
+    if (unplugPending_) {
+        unplugPending_ = false;
+        plugged_.store(false);
+        listener_->removeName();  // gone before the caller learns that its request failed
+        listener_->stop();        // the accept thread closes the other connections
+        streamChanged_.notify_all();
+        return Fault::Drop;
+    }
+    if (dropPending_) {
+        dropPending_ = false;
+        return Fault::Drop;
+    }
+    if (failuresPending_ > 0) {
+        if (successesBeforeFailures_ == 0) {
+            --failuresPending_;
+            return Fault::Fail;
+        }
+        --successesBeforeFailures_;
+    }
+    return Fault::None;
+}
+
+TransferClock::Clock::duration CameraServer::transferPeriod() const {
+    return fastStreaming_ ? TransferClock::Clock::duration::zero()
+                          : TransferClock::transferTime(state_.stream->framesPerTransfer, model_.frameRate);
+}
+
+void CameraServer::wakeVideoReads() {
+    { std::lock_guard lock(mutex_); }  // a read between its check and its wait gets the signal too
+    streamChanged_.notify_all();
 }
 
 bool CameraServer::saveFlash() {
@@ -213,6 +327,8 @@ std::vector<RecordedRequest> CameraServer::requests() const {
 void CameraServer::clearRequests() {
     std::lock_guard lock(mutex_);
     log_.clear();
+    videoReads_ = 0;
+    transfersSent_ = 0;
 }
 
 void CameraServer::failNextRequests(int count) {
@@ -253,6 +369,53 @@ void CameraServer::failNextErase() {
 void CameraServer::holdNextEraseBusy(int polls) {
     std::lock_guard lock(mutex_);
     state_.flash.holdNextEraseBusy(polls);
+}
+
+void CameraServer::setStreamAsFastAsPossible(bool fast) {
+    std::lock_guard lock(mutex_);
+    fastStreaming_ = fast;
+    if (state_.stream) {
+        clock_.changePeriod(TransferClock::Clock::now(), transferPeriod());
+    }
+}
+
+void CameraServer::setInformationBlock(std::optional<std::vector<std::uint32_t>> words) {
+    std::lock_guard lock(mutex_);
+    state_.informationBlock = std::move(words);
+}
+
+void CameraServer::shortenNextTransfer(std::uint32_t bytes) {
+    std::lock_guard lock(mutex_);
+    shortTransferPending_ = bytes;
+}
+
+void CameraServer::spoilNextTransferMarkers() {
+    std::lock_guard lock(mutex_);
+    spoiltMarkersPending_ = true;
+}
+
+void CameraServer::failNextVideoReads(int count) {
+    std::lock_guard lock(mutex_);
+    videoFailuresPending_ = std::max(count, 0);
+}
+
+void CameraServer::holdNextVideoRead() {
+    std::lock_guard lock(mutex_);
+    holdPending_ = true;
+    holdTime_.reset();
+}
+
+void CameraServer::holdNextVideoReadFor(std::chrono::milliseconds time) {
+    std::lock_guard lock(mutex_);
+    holdPending_ = true;
+    holdTime_ = time;
+}
+
+void CameraServer::releaseVideoRead() {
+    std::lock_guard lock(mutex_);
+    holdPending_ = false;
+    holding_ = false;
+    streamChanged_.notify_all();
 }
 
 std::optional<std::uint16_t> CameraServer::i2cRegister(std::uint8_t deviceAddress, std::uint8_t reg) const {
@@ -298,6 +461,16 @@ std::uint8_t CameraServer::outputSignals() const {
 std::vector<ReceivedTable> CameraServer::tables() const {
     std::lock_guard lock(mutex_);
     return state_.tables;
+}
+
+std::optional<StreamRequest> CameraServer::stream() const {
+    std::lock_guard lock(mutex_);
+    return state_.stream;
+}
+
+std::vector<ReceivedCaptureCommand> CameraServer::captureCommands() const {
+    std::lock_guard lock(mutex_);
+    return state_.captureCommands;
 }
 
 FlashImage CameraServer::flashImage() const {

@@ -2,19 +2,28 @@
 // each answering that connection's requests in order through the camera's state machine. When the
 // camera is unplugged, the accept thread removes the socket and closes every connection on its way out;
 // the object itself stays, with the state the commands left, until its owner destroys it.
+//
+// A video read waits for its transfer without holding the camera's lock, so that the other connections
+// are served meanwhile, and makes the transfer in its connection's own buffer. A stream stop or start
+// and an unplug wake the reads that wait: they fail at once (after an unplug the connection ends).
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "camsim/camera_state.h"
 #include "camsim/simulator.h"
+#include "camsim/test_scene.h"
+#include "camsim/transfer_clock.h"
 #include "platform/device_wire.h"
 #include "socket_listener.h"
 
@@ -44,6 +53,8 @@ public:
     bool isPlugged() const override { return plugged_.load(); }
 
     std::vector<RecordedRequest> requests() const override;
+    std::uint64_t videoReads() const override { return videoReads_.load(); }
+    std::uint64_t transfersSent() const override { return transfersSent_.load(); }
     void clearRequests() override;
 
     void failNextRequests(int count) override;
@@ -55,6 +66,15 @@ public:
     void failNextErase() override;
     void holdNextEraseBusy(int polls) override;
 
+    void setStreamAsFastAsPossible(bool fast) override;
+    void setInformationBlock(std::optional<std::vector<std::uint32_t>> words) override;
+    void shortenNextTransfer(std::uint32_t bytes) override;
+    void spoilNextTransferMarkers() override;
+    void failNextVideoReads(int count) override;
+    void holdNextVideoRead() override;
+    void holdNextVideoReadFor(std::chrono::milliseconds time) override;
+    void releaseVideoRead() override;
+
     std::optional<std::uint16_t> i2cRegister(std::uint8_t deviceAddress, std::uint8_t reg) const override;
     std::optional<std::uint32_t> featureValue(std::uint32_t identifier) const override;
     std::optional<std::uint32_t> featureOnOff(std::uint32_t identifier) const override;
@@ -64,6 +84,8 @@ public:
     CameraWindow window() const override;
     std::uint8_t outputSignals() const override;
     std::vector<ReceivedTable> tables() const override;
+    std::optional<StreamRequest> stream() const override;
+    std::vector<ReceivedCaptureCommand> captureCommands() const override;
 
     std::vector<std::uint8_t> flashBlock(std::uint32_t block) const override;
     bool setFlashBlock(std::uint32_t block, std::span<const std::uint8_t> bytes) override;
@@ -76,6 +98,18 @@ private:
         std::atomic<bool> finished{false};
     };
 
+    // A connection's means of answering video reads, kept from one read to the next.
+    struct VideoOutput {
+        SceneRenderer renderer;
+        std::vector<std::uint8_t> transfer;
+    };
+    struct VideoAnswer {
+        bool done = false;
+        std::span<const std::uint8_t> bytes;  // in the connection's VideoOutput
+    };
+    // What a pending fault of the next request makes of it.
+    enum class Fault { None, Fail, Drop };
+
     CameraServer(const Model& model, CameraState initialState, std::string flashFile, std::string name,
                  std::unique_ptr<SocketListener> listener);
 
@@ -87,6 +121,20 @@ private:
     // The answer to one request, or nullopt when the connection is to be dropped instead.
     std::optional<Response> answer(ConnectionState& connection, const platform::RequestHeader& header,
                                    std::vector<std::uint8_t> input);
+    // The answer to a video read: the transfer made in `output` once it is due; nullopt when the
+    // connection is to be dropped instead.
+    std::optional<VideoAnswer> answerVideoRead(std::uint32_t outputCapacity, VideoOutput& output);
+    // Waits, letting go of the mutex, while the read is held and then until its transfer is due; the
+    // transfer's slot, or nullopt when the stream stopped or started again or the camera went meanwhile.
+    // Mutex held (through `lock`), with a stream running.
+    std::optional<TransferClock::Slot> awaitTransfer(std::unique_lock<std::mutex>& lock);
+    // Takes the pending request fault, if any; an unplug fault unplugs the camera here. Mutex held.
+    Fault takeRequestFault();
+    // The time between transfers of the running stream: zero when streaming as fast as possible. Mutex
+    // held, with a stream running.
+    TransferClock::Clock::duration transferPeriod() const;
+    // Wakes the video reads that wait, so that they see an unplug. Mutex not held.
+    void wakeVideoReads();
     void joinFinishedConnections();
     // Saves the whole flash to its file, if it has one (so a save that failed before is made good). Called
     // with the mutex held after a change; false when the file cannot be written.
@@ -102,9 +150,22 @@ private:
     std::thread acceptThread_;
     std::list<Connection> connections_;  // touched by the accept thread only, and by unplug() after it ended
 
+    std::atomic<std::uint64_t> videoReads_{0};
+    std::atomic<std::uint64_t> transfersSent_{0};
+
     mutable std::mutex mutex_;  // guards everything below
+    // Signalled when the stream starts or stops, a held read is released, or the camera is unplugged.
+    std::condition_variable streamChanged_;
     CameraState state_;
     std::vector<RecordedRequest> log_;
+    TransferClock clock_;
+    bool fastStreaming_ = false;
+    std::optional<std::uint32_t> shortTransferPending_;
+    bool spoiltMarkersPending_ = false;
+    int videoFailuresPending_ = 0;
+    bool holdPending_ = false;
+    std::optional<std::chrono::milliseconds> holdTime_;  // none: until released
+    bool holding_ = false;                               // a read is held now
     int successesBeforeFailures_ = 0;
     int failuresPending_ = 0;
     bool dropPending_ = false;

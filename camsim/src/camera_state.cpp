@@ -41,6 +41,7 @@ constexpr std::uint16_t kWindowWidth = 0x10A;
 constexpr std::uint16_t kWindowHeight = 0x10B;
 constexpr std::uint16_t kFirstOutput = 0x1E00;
 constexpr std::uint16_t kAllOutputs = 0x1E14;
+constexpr std::uint16_t kCaptureCommand = 0x1A0;
 constexpr std::uint8_t kOutputBits = (1u << kOutputSignalCount) - 1;
 
 // A table header: n, 6, n, 255, 255.
@@ -291,6 +292,9 @@ std::optional<Reply> execute(CameraState& camera, std::span<const std::uint8_t> 
             if (!setValue(camera, bigEndian16(data, 2), bigEndian16(data, 4))) {
                 return std::nullopt;
             }
+            if (bigEndian16(data, 2) == kCaptureCommand) {
+                camera.captureCommands.push_back({bigEndian16(data, 4), bigEndian16(data, 6)});
+            }
             break;
         case kSetOnOff:
             camera.featureOnOff[bigEndian16(data, 2)] = bigEndian16(data, 4);
@@ -366,6 +370,16 @@ Response readReply(const ConnectionState& connection, std::span<const std::uint8
     return {true, {connection.reply.begin(), connection.reply.end()}};
 }
 
+Response startStream(CameraState& camera, std::span<const std::uint8_t> input) {
+    std::optional<StreamRequest> request = parseStreamRequest(input);
+    if (!request) {
+        return {};
+    }
+    camera.stream = *request;
+    ++camera.streamStarts;
+    return {true, {}};
+}
+
 }  // namespace
 
 std::array<std::uint8_t, kIdentificationMemorySize> identificationMemory(const Model& model) {
@@ -397,6 +411,7 @@ CameraState initialCameraState(const Model& model) {
     camera.registers = model.registers;
     camera.featureValues = model.features;
     camera.flash = FlashMemory(initialFlashImage(model));
+    camera.informationBlock = model.informationBlock;
     return camera;
 }
 
@@ -407,9 +422,34 @@ Response handleRequest(CameraState& camera, ConnectionState& connection, std::ui
             return writeCommand(camera, connection, input);
         case platform::kIoctlReadReply:
             return readReply(connection, input, outputCapacity);
+        case platform::kIoctlStartStream:
+            return startStream(camera, input);
+        case platform::kIoctlStopStream:
+            camera.stream.reset();
+            return {true, {}};
         default:
-            return {};  // streaming is not served yet; unknown codes fail
+            return {};  // video reads are the server's; unknown codes fail
     }
+}
+
+std::optional<TransferContent> transferContent(const CameraState& camera, const Model& model) {
+    if (!camera.stream) {
+        return std::nullopt;
+    }
+    TransferContent content;
+    content.request = *camera.stream;
+    static const VideoFormat kNoFormat;
+    const VideoFormat& format =
+        camera.currentFormat < model.formats.size() ? model.formats[camera.currentFormat] : kNoFormat;
+    content.layout = pixelLayout(format.pixelCode, format.outputBits, content.request.bytesPerPixel);
+    if (camera.informationBlock) {
+        ReceivedCaptureCommand latest =
+            camera.captureCommands.empty() ? ReceivedCaptureCommand{} : camera.captureCommands.back();
+        std::vector<std::uint32_t>& words = content.information.emplace();
+        words = {latest.value, latest.count};
+        words.insert(words.end(), camera.informationBlock->begin(), camera.informationBlock->end());
+    }
+    return content;
 }
 
 }  // namespace camsim

@@ -62,10 +62,26 @@ Model readModel(const json& object) {
         fail("a model must be a JSON object");
     }
     refuseUnknownFields(object,
-                        {"name", "modelCode", "serial", "firmwareVersion", "statusWord", "inputSignals",
-                         "outputSignals", "registers", "features", "identificationBytes", "formats",
-                         "currentFormat", "formatCountOverride", "basicFunctionInquiry", "featureInquiry",
-                         "presets", "currentPreset", "savedPresetIndexOverride", "frameRate"},
+                        {"name",
+                         "modelCode",
+                         "serial",
+                         "firmwareVersion",
+                         "statusWord",
+                         "inputSignals",
+                         "outputSignals",
+                         "registers",
+                         "features",
+                         "identificationBytes",
+                         "formats",
+                         "currentFormat",
+                         "formatCountOverride",
+                         "basicFunctionInquiry",
+                         "featureInquiry",
+                         "presets",
+                         "currentPreset",
+                         "savedPresetIndexOverride",
+                         "frameRate",
+                         "informationBlock"},
                         "");
     Model model;
     model.name = readText(require(object, "name"), "name", kMaxNameLength);
@@ -81,6 +97,14 @@ Model readModel(const json& object) {
     readCameraData(object, model);
     if (const json* rate = find(object, "frameRate")) {
         model.frameRate = static_cast<std::uint32_t>(readNumber(*rate, "frameRate", kMaxFrameRate, 1));
+    }
+    if (const json* block = find(object, "informationBlock")) {
+        std::vector<std::uint32_t>& words = model.informationBlock.emplace();
+        const json& entries = requireArray(*block, "informationBlock", kMaxInformationWords);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            std::string field = "informationBlock[" + std::to_string(i) + "]";
+            words.push_back(static_cast<std::uint32_t>(readNumber(entries[i], field, kMaxU32)));
+        }
     }
     return model;
 }

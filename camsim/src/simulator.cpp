@@ -33,9 +33,10 @@ std::string flashFileName(const Model& model) {
 struct Simulator::Impl {
     std::string directory;
     std::optional<std::string> directoryRefusal;
-    mutable std::mutex mutex;  // guards cameras and plugCount
+    mutable std::mutex mutex;                            // guards cameras, plugCount and fastStreaming
     std::vector<std::unique_ptr<CameraServer>> cameras;  // every camera plugged, in plug order
     int plugCount = 0;
+    bool fastStreaming = false;  // what cameras plugged from now on are set to
 
     // Serves a camera under the next name. Called with the mutex held.
     CameraServer* plugNext(const Model& model, const FlashImage& flash, const std::string& flashFile,
@@ -65,6 +66,7 @@ CameraServer* Simulator::Impl::plugNext(const Model& model, const FlashImage& fl
         return nullptr;
     }
     ++plugCount;
+    camera->setStreamAsFastAsPossible(fastStreaming);
     return cameras.emplace_back(std::move(camera)).get();
 }
 
@@ -139,6 +141,11 @@ SimulatedCamera& Simulator::replug(SimulatedCamera& camera) {
         std::abort();
     }
     return *again;
+}
+
+void Simulator::setStreamAsFastAsPossible(bool fast) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->fastStreaming = fast;
 }
 
 SimulatedCamera* Simulator::find(const std::string& name) const {

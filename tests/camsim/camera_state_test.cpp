@@ -159,6 +159,7 @@ TEST_P(FailedRequestTest, FailsWithoutOutputOrStateChange) {
     EXPECT_EQ(camera.currentFormat, before.currentFormat);
     EXPECT_EQ(camera.tables, before.tables);
     EXPECT_EQ(camera.tableBytesDue, 0u);
+    EXPECT_EQ(camera.stream, before.stream);
     if (GetParam().code == kIoctlWriteCommand) {
         EXPECT_EQ(reply(), padded({}));
     }
@@ -188,9 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ReplyReadOfOtherLength", kIoctlReadReply, replyInput(1, 32), 64},
         FailureCase{"ReplyReadWithTooLittleRoom", kIoctlReadReply, replyInput(), 63},
         FailureCase{"ReplyReadWithDataAfterHeader", kIoctlReadReply, commandInput({1}, 64, 1), 64},
-        FailureCase{"StreamStartNotServed", platform::kIoctlStartStream, Bytes(36, 0), 0},
-        FailureCase{"VideoReadNotServed", platform::kIoctlReadVideo, Bytes{}, 4096},
-        FailureCase{"StreamStopNotServed", platform::kIoctlStopStream, Bytes{}, 0},
+        FailureCase{"StreamStartOnTheCommandPipe", platform::kIoctlStartStream,
+                    test::streamRequestInput(64, 36, 1, 1, 1, 0), 0},
+        FailureCase{"VideoReadIsTheServers", platform::kIoctlReadVideo, Bytes{}, 4096},
         FailureCase{"UnknownControlCode", 0x222000, commandInput({0, 100}), 64},
         FailureCase{"FlashReadPastTheEnd", kIoctlWriteCommand, flashInput(0, 3, kFlashBlockSize - 63, 64), 0},
         FailureCase{"FlashReadCountAboveReplySize", kIoctlWriteCommand, flashInput(0, 3, 0, 65), 0},
@@ -558,6 +559,104 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPieceCase{"LongerThanAPiece", commandInput(Bytes(65, 1))},
                       BadPieceCase{"NoPipeHeader", Bytes{0, 0, 0}}),
     test::caseName<BadPieceCase>);
+
+// ---- Streaming: stream start and stop, capture commands, what a transfer holds ---------------------
+
+class StreamStateTest : public CameraStateTest {
+protected:
+    Response request(std::uint32_t code, const Bytes& input = {}) {
+        return handleRequest(camera, connection, code, input, 0);
+    }
+};
+
+TEST_F(StreamStateTest, AStartTheCameraTakesRunsUntilTheStop) {
+    EXPECT_EQ(transferContent(camera, model), std::nullopt) << "no stream before a start";
+    Response started = request(platform::kIoctlStartStream, test::streamRequestInput(64, 36, 1, 33, 3));
+    EXPECT_TRUE(started.done);
+    EXPECT_TRUE(started.output.empty());
+    EXPECT_EQ(camera.stream, (StreamRequest{64, 36, 1, 33, 3}));
+    EXPECT_EQ(camera.streamStarts, 1u);
+
+    EXPECT_FALSE(request(platform::kIoctlStartStream, test::streamRequestInput(64, 36, 3, 33, 3)).done);
+    EXPECT_EQ(camera.stream, (StreamRequest{64, 36, 1, 33, 3}))
+        << "a refused start leaves the stream running";
+    EXPECT_EQ(camera.streamStarts, 1u);
+
+    EXPECT_TRUE(request(platform::kIoctlStartStream, test::streamRequestInput(32, 20, 2, 1, 5)).done);
+    EXPECT_EQ(camera.stream, (StreamRequest{32, 20, 2, 1, 5})) << "a new start replaces the stream";
+    EXPECT_EQ(camera.streamStarts, 2u);
+
+    EXPECT_TRUE(request(platform::kIoctlStopStream).done);
+    EXPECT_EQ(camera.stream, std::nullopt);
+    EXPECT_TRUE(request(platform::kIoctlStopStream).done) << "a stop without a stream is done all the same";
+    EXPECT_EQ(transferContent(camera, model), std::nullopt);
+}
+
+TEST_F(StreamStateTest, CaptureCommandsAreKeptInOrder) {
+    ASSERT_TRUE(write(commandInput({0, 8, 0x01, 0xA0, 0, 9, 0, 5})).done);
+    ASSERT_TRUE(write(commandInput({0, 8, 0x01, 0xA0, 0x12, 0x34, 0xAB, 0xCD})).done);
+    ASSERT_TRUE(write(commandInput({0, 8, 0x01, 0xA1, 0, 1, 0, 2})).done);
+    EXPECT_EQ(camera.captureCommands, (std::vector<ReceivedCaptureCommand>{{9, 5}, {0x1234, 0xABCD}}))
+        << "0x1A1 is not one";
+    EXPECT_EQ(camera.featureValues[0x1A0], 0x1234u) << "stored like any value";
+}
+
+Model streamingModel() {
+    Model model = testModel();
+    VideoFormat mosaic;
+    mosaic.pixelCode = 1;
+    mosaic.outputBits = 24;
+    VideoFormat planes;
+    planes.pixelCode = 255;
+    planes.outputBits = 24;
+    VideoFormat twelveBit;
+    twelveBit.pixelCode = 12;
+    twelveBit.transferBits = 16;
+    model.formats = {mosaic, planes, twelveBit};
+    return model;
+}
+
+TEST_F(StreamStateTest, TheCurrentFormatGivesThePixelLayout) {
+    model = streamingModel();
+    camera = initialCameraState(model);
+    ASSERT_TRUE(request(platform::kIoctlStartStream, test::streamRequestInput(64, 36, 1, 1, 3)).done);
+    std::vector<PixelLayout> layouts;
+    for (std::uint16_t format : {std::uint16_t{0}, std::uint16_t{1}}) {
+        ASSERT_TRUE(write(setValueInput(0x1FF, format)).done);
+        layouts.push_back(transferContent(camera, model)->layout);
+    }
+    ASSERT_TRUE(request(platform::kIoctlStartStream, test::streamRequestInput(64, 36, 2, 1, 3)).done);
+    ASSERT_TRUE(write(setValueInput(0x1FF, 2)).done);
+    layouts.push_back(transferContent(camera, model)->layout);
+    EXPECT_EQ(layouts, (std::vector<PixelLayout>{PixelLayout::Mosaic, PixelLayout::ColourPlanes,
+                                                 PixelLayout::Samples12}));
+}
+
+TEST_F(StreamStateTest, WithoutAFormatInUseTheCameraSendsGrey) {
+    // The test model has no formats at all.
+    for (std::uint32_t bytesPerPixel : {1u, 2u}) {
+        ASSERT_TRUE(
+            request(platform::kIoctlStartStream, test::streamRequestInput(8, 6, bytesPerPixel, 1, 1)).done);
+        EXPECT_EQ(transferContent(camera, model)->layout,
+                  bytesPerPixel == 1 ? PixelLayout::Grey : PixelLayout::Samples12);
+    }
+}
+
+TEST_F(StreamStateTest, TheInformationBlockCarriesTheLatestCaptureCommandAndTheModelsWords) {
+    model.informationBlock = std::vector<std::uint32_t>{0xCAFE, 7};
+    camera = initialCameraState(model);
+    ASSERT_TRUE(request(platform::kIoctlStartStream, test::streamRequestInput(64, 36, 1, 1, 3)).done);
+    EXPECT_EQ(transferContent(camera, model)->information, (std::vector<std::uint32_t>{0, 0, 0xCAFE, 7}));
+    ASSERT_TRUE(write(commandInput({0, 8, 0x01, 0xA0, 0, 3, 0, 4})).done);
+    ASSERT_TRUE(write(commandInput({0, 8, 0x01, 0xA0, 0, 9, 0, 5})).done);
+    EXPECT_EQ(transferContent(camera, model)->information, (std::vector<std::uint32_t>{9, 5, 0xCAFE, 7}));
+}
+
+TEST_F(StreamStateTest, AModelWithoutABlockSendsNone) {
+    ASSERT_TRUE(request(platform::kIoctlStartStream, test::streamRequestInput(64, 36, 1, 1, 3)).done);
+    ASSERT_TRUE(write(commandInput({0, 8, 0x01, 0xA0, 0, 9, 0, 5})).done);
+    EXPECT_EQ(transferContent(camera, model)->information, std::nullopt);
+}
 
 }  // namespace
 }  // namespace camsim

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -68,6 +69,18 @@ inline Bytes replyInput(std::uint32_t pipe = 1, std::uint32_t length = 64) {
     Bytes input(8);
     platform::putU32(input.data(), pipe);
     platform::putU32(input.data() + 4, length);
+    return input;
+}
+
+// A stream request: the nine words pipe, line width, lines per frame (rows + 4), bytes per pixel, 0,
+// frames per transfer, firmware version, 0, 0.
+inline Bytes streamRequestInput(std::uint32_t width, std::uint32_t linesPerFrame, std::uint32_t bytesPerPixel,
+                                std::uint32_t frames, std::uint32_t firmware, std::uint32_t pipe = 3) {
+    Bytes input(36, 0);
+    const std::uint32_t words[] = {pipe, width, linesPerFrame, bytesPerPixel, 0, frames, firmware};
+    for (std::size_t i = 0; i < std::size(words); ++i) {
+        platform::putU32(input.data() + 4 * i, words[i]);
+    }
     return input;
 }
 

@@ -156,7 +156,7 @@ TEST_F(CameraControlCommands, PlugAnswersTheNewNameAndAnnouncesTheCamera) {
     run(plugRequest("colour.json", colour));
     ControlOutcome outcome = run(plugRequest("mono.json", mono));
     EXPECT_EQ(outcome.reply, (ControlReply{true, "cam-0002\n"}));
-    EXPECT_EQ(outcome.log, "cam-0002 Mono camera LM030 model 0x0013 serial 507");
+    EXPECT_EQ(outcome.log, "cam-0002 USB Mono LM030 model 0x0013 serial 507");
     EXPECT_EQ(platform::listDeviceSockets(devices),
               (std::vector<std::string>{devices + "/cam-0001", devices + "/cam-0002"}));
     SimulatedCamera* camera = simulator.find("cam-0002");
@@ -236,9 +236,9 @@ TEST_F(CameraControlCommands, ListGivesEveryCameraInPlugOrder) {
     run(plugRequest("colour.json", colour));
     EXPECT_EQ(run(ControlRequest{}).reply,
               (ControlReply{true,
-                            "cam-0001\tColour camera LC130\t0x000a\t1021\tunplugged\n"
-                            "cam-0002\tMono camera LM030\t0x0013\t507\tplugged\n"
-                            "cam-0003\tColour camera LC130\t0x000a\t1021\tplugged\n"}));
+                            "cam-0001\tUSB Colour LC130\t0x000a\t1021\tunplugged\n"
+                            "cam-0002\tUSB Mono LM030\t0x0013\t507\tplugged\n"
+                            "cam-0003\tUSB Colour LC130\t0x000a\t1021\tplugged\n"}));
 }
 
 // ---- Server and client ------------------------------------------------------------------------------

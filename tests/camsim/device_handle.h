@@ -38,6 +38,25 @@ public:
         output.resize(returned);
         return output;
     }
+    bool startStream(const Bytes& request) {
+        return platform::deviceControl(fd_, platform::kIoctlStartStream, request.data(),
+                                       static_cast<std::uint32_t>(request.size()), nullptr, 0, nullptr);
+    }
+    bool stopStream() {
+        return platform::deviceControl(fd_, platform::kIoctlStopStream, nullptr, 0, nullptr, 0, nullptr);
+    }
+    // A video read offering `capacity` bytes: the bytes delivered, or nothing when it failed. It waits
+    // for the reply at most `timeoutMs` (negative: for ever).
+    std::optional<Bytes> readVideo(std::uint32_t capacity, int timeoutMs = platform::kDefaultReplyTimeoutMs) {
+        Bytes output(capacity);
+        std::uint32_t returned = 0;
+        if (!platform::deviceControl(fd_, platform::kIoctlReadVideo, nullptr, 0, output.data(), capacity,
+                                     &returned, timeoutMs)) {
+            return std::nullopt;
+        }
+        output.resize(returned);
+        return output;
+    }
     // A command write and the reply read that answers it; nothing when either failed.
     std::optional<Bytes> exchange(const Bytes& input) { return write(input) ? reply() : std::nullopt; }
 

@@ -156,7 +156,8 @@ TEST(ModelParsing, ReadsTheFlashContent) {
         "presets": [{"Width": 640, "Saturation": 255, "Tilt": 65535}, {"Gain": "0xFF"}],
         "currentPreset": 1,
         "savedPresetIndexOverride": 200,
-        "frameRate": 1000
+        "frameRate": 1000,
+        "informationBlock": [7, "0xFFFFFFFF"]
     })",
                                     "flash.json");
     ASSERT_TRUE(parsed.model) << parsed.error;
@@ -197,6 +198,7 @@ TEST(ModelParsing, ReadsTheFlashContent) {
     EXPECT_EQ(model.currentPreset, 1);
     EXPECT_EQ(model.savedPresetIndexOverride, 200);
     EXPECT_EQ(model.frameRate, 1000u);
+    EXPECT_EQ(model.informationBlock, (std::vector<std::uint32_t>{7, 0xFFFFFFFF}));
 }
 
 TEST(ModelParsing, OptionalFieldsDefaultToZeroAndEmpty) {
@@ -217,6 +219,7 @@ TEST(ModelParsing, OptionalFieldsDefaultToZeroAndEmpty) {
     EXPECT_EQ(parsed.model->currentPreset, 0);
     EXPECT_EQ(parsed.model->savedPresetIndexOverride, std::nullopt);
     EXPECT_EQ(parsed.model->frameRate, kDefaultFrameRate);
+    EXPECT_EQ(parsed.model->informationBlock, std::nullopt);
 }
 
 // A valid model with `extra` merged in after its own fields; a field given twice keeps the later value.
@@ -386,7 +389,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "field 'currentPreset' must be 0..1"},
         MalformedCase{"SavedPresetIndexAboveByte", modelWith(R"("savedPresetIndexOverride": 256)"),
                       "field 'savedPresetIndexOverride' must be 0..255"},
-        MalformedCase{"FrameRateZero", modelWith(R"("frameRate": 0)"), "field 'frameRate' must be 1..1000"}),
+        MalformedCase{"FrameRateZero", modelWith(R"("frameRate": 0)"), "field 'frameRate' must be 1..1000"},
+        MalformedCase{"InformationBlockNotAList", modelWith(R"("informationBlock": 7)"),
+                      "field 'informationBlock' must be an array"},
+        MalformedCase{"InformationWordAbove32Bits", modelWith(R"("informationBlock": [1, 4294967296])"),
+                      "field 'informationBlock[1]' must be 0..4294967295"},
+        MalformedCase{"InformationBlockOf65Words",
+                      modelWith(R"("informationBlock": [)" + repeated("0, ", 64) + "0]"),
+                      "field 'informationBlock' may hold at most 64 entries"}),
     test::caseName<MalformedCase>);
 
 TEST(ModelParsing, SyntaxErrorsSayWhere) {

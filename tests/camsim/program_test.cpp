@@ -153,8 +153,8 @@ TEST_F(ProgramTest, ServesOneCameraPerModelUntilTerminated) {
     Program program({"--device-dir", devices, colour, mono});
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.readLines(2),
-              "cam-0001 Colour camera LC130 model 0x000a serial 1021\n"
-              "cam-0002 Mono camera LM030 model 0x0013 serial 507\n");
+              "cam-0001 USB Colour LC130 model 0x000a serial 1021\n"
+              "cam-0002 USB Mono LM030 model 0x0013 serial 507\n");
     EXPECT_EQ(platform::listDeviceSockets(devices),
               (std::vector<std::string>{devices + "/cam-0001", devices + "/cam-0002"}));
 
@@ -175,17 +175,31 @@ TEST_F(ProgramTest, ServesOneCameraPerModelUntilTerminated) {
     EXPECT_TRUE(platform::listDeviceSockets(devices).empty());
 }
 
+TEST_F(ProgramTest, FastStreamServesEveryTransferAsSoonAsItIsRead) {
+    std::string slow = writeFile("slow.json", R"({"name": "Slow camera", "modelCode": 9, "serial": 1,
+        "firmwareVersion": 3, "frameRate": 1})");
+    Program program({"--fast-stream", "--device-dir", devices, slow});
+    ASSERT_EQ(program.readLines(1), "cam-0001 Slow camera model 0x0009 serial 1\n");
+    test::Handle handle(devices + "/cam-0001");
+    // 1000 frames at 1 frame a second would take 1000 s; the read waits 10 s at most.
+    ASSERT_TRUE(handle.startStream(test::streamRequestInput(16, 6, 1, 1000, 3)));
+    std::optional<Bytes> transfer = handle.readVideo(16 * 6 * 1000);
+    ASSERT_TRUE(transfer);
+    EXPECT_EQ(transfer->size(), 16u * 6u * 1000u);
+    EXPECT_EQ(program.finish(SIGTERM), 0);
+}
+
 TEST_F(ProgramTest, PresetsWrittenToTheCameraSurviveARestart) {
     Bytes presets = {1, 0, 0x80, 0x02};
     {
         Program program({"--device-dir", devices, "--flash-dir", flash, mono});
-        ASSERT_EQ(program.readLines(1), "cam-0001 Mono camera LM030 model 0x0013 serial 507\n");
+        ASSERT_EQ(program.readLines(1), "cam-0001 USB Mono LM030 model 0x0013 serial 507\n");
         test::Handle handle(devices + "/cam-0001");
         ASSERT_TRUE(handle.writeFlashStart(1, presets));
         EXPECT_EQ(program.finish(SIGTERM), 0);
     }
     Program program({"--device-dir", devices, "--flash-dir=" + flash, mono});
-    ASSERT_EQ(program.readLines(1), "cam-0001 Mono camera LM030 model 0x0013 serial 507\n");
+    ASSERT_EQ(program.readLines(1), "cam-0001 USB Mono LM030 model 0x0013 serial 507\n");
     test::Handle handle(devices + "/cam-0001");
     std::optional<Bytes> read = handle.readFlashStart(1);
     ASSERT_TRUE(read);
@@ -195,8 +209,8 @@ TEST_F(ProgramTest, PresetsWrittenToTheCameraSurviveARestart) {
 TEST_F(ProgramTest, FlashFilesLiveInTheRuntimeDirectoryUnlessGiven) {
     Program program({"--device-dir", devices, colour, mono});
     ASSERT_EQ(program.readLines(2),
-              "cam-0001 Colour camera LC130 model 0x000a serial 1021\n"
-              "cam-0002 Mono camera LM030 model 0x0013 serial 507\n");
+              "cam-0001 USB Colour LC130 model 0x000a serial 1021\n"
+              "cam-0002 USB Mono LM030 model 0x0013 serial 507\n");
     EXPECT_TRUE(std::filesystem::is_regular_file(runtime + "/flash/000a-1021.flash"));
     EXPECT_TRUE(std::filesystem::is_regular_file(runtime + "/flash/" + monoFlash));
     EXPECT_EQ(std::filesystem::status(runtime + "/flash").permissions(), std::filesystem::perms::owner_all);
@@ -223,7 +237,7 @@ TEST_F(ProgramTest, RefusedFlashDirectoryIsReported) {
 TEST_F(ProgramTest, InterruptStopsItCleanly) {
     Program program({"--device-dir=" + devices, mono});
     ASSERT_TRUE(program.started());
-    EXPECT_EQ(program.readLines(1), "cam-0001 Mono camera LM030 model 0x0013 serial 507\n");
+    EXPECT_EQ(program.readLines(1), "cam-0001 USB Mono LM030 model 0x0013 serial 507\n");
     EXPECT_EQ(program.finish(SIGINT), 0);
     EXPECT_TRUE(platform::listDeviceSockets(devices).empty());
 }
@@ -262,7 +276,7 @@ protected:
 
 TEST_F(ControlCommandTest, PlugListAndUnplugCamerasWhileItServes) {
     Program program({"--device-dir", devices, colour});
-    ASSERT_EQ(program.readLines(1), "cam-0001 Colour camera LC130 model 0x000a serial 1021\n");
+    ASSERT_EQ(program.readLines(1), "cam-0001 USB Colour LC130 model 0x000a serial 1021\n");
     struct stat info {};
     ASSERT_EQ(::lstat(control.c_str(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
@@ -271,7 +285,7 @@ TEST_F(ControlCommandTest, PlugListAndUnplugCamerasWhileItServes) {
     Outcome plugged = runToEnd({"plug", mono});
     EXPECT_EQ(plugged.exitCode, 0) << plugged.err;
     EXPECT_EQ(plugged.out, "cam-0002\n");
-    EXPECT_EQ(program.readLines(1), "cam-0002 Mono camera LM030 model 0x0013 serial 507\n");
+    EXPECT_EQ(program.readLines(1), "cam-0002 USB Mono LM030 model 0x0013 serial 507\n");
     EXPECT_TRUE(std::filesystem::is_regular_file(runtime + "/flash/" + monoFlash));
 
     Outcome unplugged = runToEnd({"unplug", "cam-0001"});
@@ -283,8 +297,8 @@ TEST_F(ControlCommandTest, PlugListAndUnplugCamerasWhileItServes) {
     Outcome listed = runToEnd({"list"});
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_EQ(listed.out,
-              "cam-0001\tColour camera LC130\t0x000a\t1021\tunplugged\n"
-              "cam-0002\tMono camera LM030\t0x0013\t507\tplugged\n");
+              "cam-0001\tUSB Colour LC130\t0x000a\t1021\tunplugged\n"
+              "cam-0002\tUSB Mono LM030\t0x0013\t507\tplugged\n");
     EXPECT_EQ(listed.err, "");
 
     EXPECT_EQ(program.finish(SIGTERM), 0);
@@ -294,7 +308,7 @@ TEST_F(ControlCommandTest, PlugListAndUnplugCamerasWhileItServes) {
 
 TEST_F(ControlCommandTest, AnUnpluggedModelPluggedAgainKeepsItsFlash) {
     Program program({"--device-dir", devices, mono});
-    ASSERT_EQ(program.readLines(1), "cam-0001 Mono camera LM030 model 0x0013 serial 507\n");
+    ASSERT_EQ(program.readLines(1), "cam-0001 USB Mono LM030 model 0x0013 serial 507\n");
     {
         test::Handle handle(devices + "/cam-0001");
         ASSERT_TRUE(handle.writeFlashStart(1, {9, 8, 7}));
@@ -326,7 +340,7 @@ protected:
 TEST_P(ControlErrorTest, IsReportedAndExitsOne) {
     writeFile("broken.json", R"({"name": "n", "modelCode": 1, "serial": -4, "firmwareVersion": 1})");
     Program program({"--device-dir", devices, mono});
-    ASSERT_EQ(program.readLines(1), "cam-0001 Mono camera LM030 model 0x0013 serial 507\n");
+    ASSERT_EQ(program.readLines(1), "cam-0001 USB Mono LM030 model 0x0013 serial 507\n");
     std::vector<std::string> arguments;
     for (const std::string& argument : GetParam().arguments) {
         arguments.push_back(expanded(argument));
@@ -364,11 +378,11 @@ TEST_F(ControlCommandTest, WithoutARunningCamsimCommandsFail) {
 
 TEST_F(ControlCommandTest, OneCamsimServesARuntimeDirectory) {
     Program program({"--device-dir", devices, mono});
-    ASSERT_EQ(program.readLines(1), "cam-0001 Mono camera LM030 model 0x0013 serial 507\n");
+    ASSERT_EQ(program.readLines(1), "cam-0001 USB Mono LM030 model 0x0013 serial 507\n");
     Outcome second = runToEnd({"--device-dir", dir.path() + "/other", colour});
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_EQ(second.err, "camsim: " + control + " is served by another process\n");
-    EXPECT_EQ(runToEnd({"list"}).out, "cam-0001\tMono camera LM030\t0x0013\t507\tplugged\n");
+    EXPECT_EQ(runToEnd({"list"}).out, "cam-0001\tUSB Mono LM030\t0x0013\t507\tplugged\n");
 }
 
 struct UsageCase {
@@ -383,8 +397,9 @@ TEST_P(UsageTest, BadArgumentsGiveUsageAndExitTwo) {
     Outcome outcome = runToEnd(GetParam().arguments);
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1), GetParam().expectedFirstLine);
-    EXPECT_NE(outcome.err.find("usage: camsim [--device-dir DIR] [--flash-dir DIR] MODEL.json"),
-              std::string::npos);
+    EXPECT_NE(
+        outcome.err.find("usage: camsim [--device-dir DIR] [--flash-dir DIR] [--fast-stream] MODEL.json"),
+        std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -410,8 +425,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProgramTest, HelpPrintsUsage) {
     Outcome outcome = runToEnd({"--help"});
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out.rfind(
-                  "usage: camsim [--device-dir DIR] [--flash-dir DIR] MODEL.json [MODEL.json ...]\n", 0),
+    EXPECT_EQ(outcome.out.rfind("usage: camsim [--device-dir DIR] [--flash-dir DIR] [--fast-stream] "
+                                "MODEL.json [MODEL.json ...]\n",
+                                0),
               0u);
     EXPECT_EQ(outcome.err, "");
 }

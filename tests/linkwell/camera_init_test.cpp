@@ -49,7 +49,7 @@ protected:
 TEST_F(CameraInit, ListNamesEachCameraWithItsIndexAndMarksItPresent) {
     plug(catalogueModel("colour.json"));
     plug(catalogueModel("mono.json"));
-    EXPECT_EQ(listCameras(), (std::vector<std::string>{"Colour camera LC130-0", "Mono camera LM030-1"}));
+    EXPECT_EQ(listCameras(), (std::vector<std::string>{"USB Colour LC130-0", "USB Mono LM030-1"}));
     EXPECT_EQ(linkwell::sharedData()->bPresence[0], 1u);
     EXPECT_EQ(linkwell::sharedData()->bPresence[1], 1u);
     EXPECT_EQ(linkwell::sharedData()->bPresence[2], 0u);
@@ -58,7 +58,7 @@ TEST_F(CameraInit, ListNamesEachCameraWithItsIndexAndMarksItPresent) {
 TEST_F(CameraInit, CameraWithUnreadableFlashIsLeftOutButKeepsTheIndexes) {
     plug(catalogueModel("colour.json")).failNextRequests(1);
     plug(catalogueModel("mono.json"));
-    EXPECT_EQ(listCameras(), std::vector<std::string>{"Mono camera LM030-1"});
+    EXPECT_EQ(listCameras(), std::vector<std::string>{"USB Mono LM030-1"});
     EXPECT_EQ(linkwell::sharedData()->bPresence[0], 0u);
 }
 
@@ -83,13 +83,13 @@ TEST_F(CameraInit, LongNamesAreListedWithoutSuffix) {
 TEST_F(CameraInit, RecordOfACameraNeverInitialisedIsZero) {
     plug(catalogueModel("colour.json"));
     listCameras();
-    CameraDataRecord record = readRecord("Colour camera LC130-0");
+    CameraDataRecord record = readRecord("USB Colour LC130-0");
     CameraDataRecord zero{};
     EXPECT_EQ(std::memcmp(&record, &zero, sizeof(record)), 0);
     uint32_t firmware = 99;
-    EXPECT_EQ(USBGetUrgentInfo("Colour camera LC130-0", &firmware), 1);
+    EXPECT_EQ(USBGetUrgentInfo("USB Colour LC130-0", &firmware), 1);
     EXPECT_EQ(firmware, 0u);
-    EXPECT_EQ(USBGetUrgentInfo("Colour camera LC130", &firmware), 2);
+    EXPECT_EQ(USBGetUrgentInfo("USB Colour LC130", &firmware), 2);
     CameraDescriptor unnamed{};
     EXPECT_EQ(USBReadDeviceParams(&unnamed, &record), 0);
 }
@@ -97,17 +97,17 @@ TEST_F(CameraInit, RecordOfACameraNeverInitialisedIsZero) {
 TEST_F(CameraInit, RecordAfterInitialisationCarriesTheCurrentPreset) {
     plug(catalogueModel("colour-lc500.json"));
     listCameras();
-    ASSERT_EQ(USBInitDevice("Colour camera LC500-0"), LINKWELL_INIT_DONE);
-    CameraDataRecord record = readRecord("Colour camera LC500-0");
+    ASSERT_EQ(USBInitDevice("USB Colour LC500-0"), LINKWELL_INIT_DONE);
+    CameraDataRecord record = readRecord("USB Colour LC500-0");
     EXPECT_EQ(record.uFirmwareVersion, 5u);
-    EXPECT_STREQ(record.Descriptor.szName, "Colour camera LC500-0");
+    EXPECT_STREQ(record.Descriptor.szName, "USB Colour LC500-0");
     EXPECT_EQ(record.uCurrentFormat, 1u) << "preset 0's format";
     EXPECT_EQ(record.uCurrentPreset, 0u);
     EXPECT_EQ(record.Formats[1].uWidth, 1024u);
     EXPECT_EQ(record.Formats[1].uHeight, 768u);
     EXPECT_EQ(record.uFeatureInquiry[7] & 0xFFF, 768u) << "the shutter maximum follows the height";
     uint32_t firmware = 0;
-    EXPECT_EQ(USBGetUrgentInfo("Colour camera LC500-0", &firmware), 1);
+    EXPECT_EQ(USBGetUrgentInfo("USB Colour LC500-0", &firmware), 1);
     EXPECT_EQ(firmware, 5u);
 }
 
@@ -139,15 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, InitPush,
     testing::Values(
         // Basic layout, one format, current preset 1: gain, brightness, shutter, bits; nothing else.
-        PushCase{"BasicLayoutOneFormat", "mono.json", "Mono camera LM030-0",
+        PushCase{"BasicLayoutOneFormat", "mono.json", "USB Mono LM030-0",
                  {{8, 0x820, 60}, {8, 0x800, 100}, {8, 0x81C, 120}, {8, 0x3840, 0}}},
         // Extended layout with every feature and three formats.
-        PushCase{"ExtendedEveryFeature", "colour-lc500.json", "Colour camera LC500-0",
+        PushCase{"ExtendedEveryFeature", "colour-lc500.json", "USB Colour LC500-0",
                  {{8, 0x820, 40}, {8, 0x800, 128}, {8, 0x81C, 768}, {8, 0x808, 3}, {8, 0x804, 128}, {8, 0x824, 50},
                   {8, 0x3840, 0}, {8, 0x1FF, 1}, {8, 0x884, 180}, {8, 0x888, 45}, {8, 0x810, 1}, {18, 0x830, 0},
                   {8, 0x1E50, 5}, {8, 0x1E54, 40}, {8, 0x1E00, 0}, {8, 0x1E01, 0}, {8, 0x1E02, 0}, {8, 0x1E03, 0}}},
         // Extended layout with some features: those absent are skipped.
-        PushCase{"ExtendedSomeFeatures", "colour.json", "Colour camera LC130-0",
+        PushCase{"ExtendedSomeFeatures", "colour.json", "USB Colour LC130-0",
                  {{8, 0x820, 16}, {8, 0x800, 128}, {8, 0x81C, 1024}, {8, 0x3840, 0}, {8, 0x1FF, 0}, {18, 0x830, 0},
                   {8, 0x1E50, 0}, {8, 0x1E54, 10}, {8, 0x1E00, 0}, {8, 0x1E01, 0}, {8, 0x1E02, 0}, {8, 0x1E03, 0}}},
         // Extended layout, no feature present, two formats: bits, format, the command timings and the
@@ -169,23 +169,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CameraInit, SameCameraAgainSendsNothingWhateverTheLetterCase) {
     auto& camera = plug(catalogueModel("mono.json"));
     listCameras();
-    ASSERT_EQ(USBInitDevice("Mono camera LM030-0"), LINKWELL_INIT_DONE);
+    ASSERT_EQ(USBInitDevice("USB Mono LM030-0"), LINKWELL_INIT_DONE);
     camera.clearRequests();
-    EXPECT_EQ(USBInitDevice("Mono camera LM030-0"), LINKWELL_INIT_DONE);
-    EXPECT_EQ(USBInitDevice("MONO CAMERA lm030-0"), LINKWELL_INIT_DONE);
+    EXPECT_EQ(USBInitDevice("USB Mono LM030-0"), LINKWELL_INIT_DONE);
+    EXPECT_EQ(USBInitDevice("usb MONO lm030-0"), LINKWELL_INIT_DONE);
     EXPECT_TRUE(camera.requests().empty());
 }
 
 TEST_F(CameraInit, ReloadFlagRereadsThePresetsAndPushesAgain) {
     auto& camera = plug(catalogueModel("colour.json"));
     listCameras();
-    ASSERT_EQ(USBInitDevice("Colour camera LC130-0"), LINKWELL_INIT_DONE);
+    ASSERT_EQ(USBInitDevice("USB Colour LC130-0"), LINKWELL_INIT_DONE);
     EXPECT_EQ(linkwell::sharedData()->bReloadSaveData[0], 0u) << "cleared by the initialisation";
     auto firstPush = valueCommands(camera);
 
     linkwell::sharedData()->bReloadSaveData[0] = 1;  // as another process's preset load does
     camera.clearRequests();
-    ASSERT_EQ(USBInitDevice("Colour camera LC130-0"), LINKWELL_INIT_DONE);
+    ASSERT_EQ(USBInitDevice("USB Colour LC130-0"), LINKWELL_INIT_DONE);
     EXPECT_EQ(flashBlocksRead(camera), std::vector<int>{1}) << "the record is not read again";
     EXPECT_EQ(commandCodes(camera).front(), 100) << "firmware 3: the status is asked first";
     auto pushes = valueCommands(camera);
@@ -196,11 +196,11 @@ TEST_F(CameraInit, ReloadFlagRereadsThePresetsAndPushesAgain) {
 TEST_F(CameraInit, CameraNotReadyAnswersThreeAndSendsNothingElse) {
     auto& camera = plug(catalogueModel("colour.json"));
     listCameras();
-    ASSERT_EQ(USBInitDevice("Colour camera LC130-0"), LINKWELL_INIT_DONE);
+    ASSERT_EQ(USBInitDevice("USB Colour LC130-0"), LINKWELL_INIT_DONE);
     linkwell::sharedData()->bReloadSaveData[0] = 1;
     camera.setStatusWord(5);
     camera.clearRequests();
-    EXPECT_EQ(USBInitDevice("Colour camera LC130-0"), LINKWELL_CAMERA_NOT_READY);
+    EXPECT_EQ(USBInitDevice("USB Colour LC130-0"), LINKWELL_CAMERA_NOT_READY);
     EXPECT_EQ(commandCodes(camera), std::vector<std::uint8_t>{100});
     EXPECT_EQ(linkwell::sharedData()->bReloadSaveData[0], 1u);
 }
@@ -255,10 +255,10 @@ TEST_F(CameraInit, FailedRecordReadFailsAndTheNextCallReloadsInFull) {
     auto& camera = plug(catalogueModel("mono.json"));
     listCameras();
     camera.failRequestsAfter(10, 1);  // somewhere inside the read of block 0
-    EXPECT_EQ(USBInitDevice("Mono camera LM030-0"), 0u);
+    EXPECT_EQ(USBInitDevice("USB Mono LM030-0"), 0u);
     EXPECT_TRUE(valueCommands(camera).empty());
     camera.clearRequests();
-    EXPECT_EQ(USBInitDevice("Mono camera LM030-0"), LINKWELL_INIT_DONE);
+    EXPECT_EQ(USBInitDevice("USB Mono LM030-0"), LINKWELL_INIT_DONE);
     EXPECT_EQ(flashBlocksRead(camera), (std::vector<int>{0, 1}));
 }
 
@@ -268,11 +268,11 @@ TEST_F(CameraInit, FailedCommandEndsThePushAndTheReloadFlagStays) {
     ASSERT_EQ(linkwell::sharedData()->bReloadSaveData[0], 1u) << "device 0 starts with a reload pending";
     // Block 0 is 32 exchanges (write and read each), block 1 three; then the second command fails.
     camera.failRequestsAfter(2 * (32 + 3) + 1, 1);
-    EXPECT_EQ(USBInitDevice("Mono camera LM030-0"), 0u);
+    EXPECT_EQ(USBInitDevice("USB Mono LM030-0"), 0u);
     EXPECT_EQ(valueCommands(camera).size(), 2u) << "nothing is sent after the failed command";
     EXPECT_EQ(linkwell::sharedData()->bReloadSaveData[0], 1u);
     camera.clearRequests();
-    EXPECT_EQ(USBInitDevice("Mono camera LM030-0"), LINKWELL_INIT_DONE);
+    EXPECT_EQ(USBInitDevice("USB Mono LM030-0"), LINKWELL_INIT_DONE);
     EXPECT_EQ(flashBlocksRead(camera), std::vector<int>{1}) << "the name was stored: only the presets again";
     EXPECT_EQ(valueCommands(camera).size(), 4u);
 }
@@ -281,8 +281,8 @@ TEST_F(CameraInit, UnresolvableNameFailsWithoutTouchingAnything) {
     auto& camera = plug(catalogueModel("mono.json"));
     listCameras();
     camera.clearRequests();
-    EXPECT_EQ(USBInitDevice("Mono camera LM030"), 0u);
-    EXPECT_EQ(USBInitDevice("Mono camera LM030-9"), 0u);
+    EXPECT_EQ(USBInitDevice("USB Mono LM030"), 0u);
+    EXPECT_EQ(USBInitDevice("USB Mono LM030-9"), 0u);
     EXPECT_TRUE(camera.requests().empty());
 }
 

@@ -25,7 +25,9 @@
 //                        of the camera's record fails, and nothing changes;
 //         0x108 - 0x10B  sets the camera window's left, top, width or height;
 //         0x1E00 - 0x1E03  sets output signal 0 to 3 to bit 0 of the value;
-//         0x1E14         sets all four output signals from bits 0 to 3.
+//         0x1E14         sets all four output signals from bits 0 to 3;
+//         0x1A0          the capture command: word 2 its value, word 3 its count; the camera keeps
+//                        every one it received, and the latest goes into the information block.
 //   9   I2C read (addr, 9, reg): reply bytes 0, 1 = the register, high byte first (0 if never set).
 //   10  I2C one-byte write (addr, 10, reg, data): the register becomes data (an 8-bit register: its
 //       high byte reads 0 afterwards).
@@ -53,18 +55,28 @@
 // command written on the same connection: zeros for commands without a reply, for a failed command and
 // before any command. Reading does not consume it.
 //
-// Stream requests are not served yet and fail, as does every unknown control code and every malformed
-// request (bad pipe header, length word not matching the input, data too short for its command).
+// A stream start (0x222078) that the camera accepts (stream_request.h) starts the camera's stream,
+// replacing the one that ran; a refused one fails and changes nothing. A stream stop (0x22207C) ends the
+// stream, and is done also when none runs. Both ignore their output capacity, the stop its input too.
+// The stream belongs to the camera, not to the connection that started it: any connection may read or
+// stop it. Video reads (0x222082) wait for their transfer and are served by the socket server, which
+// asks transferContent what the next transfer holds; handleRequest fails them.
+//
+// Every unknown control code fails, as does every malformed request (bad pipe header, length word not
+// matching the input, data too short for its command).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "camsim/flash_memory.h"
 #include "camsim/model.h"
+#include "camsim/stream_request.h"
+#include "camsim/video_transfer.h"
 
 namespace camsim {
 
@@ -94,6 +106,14 @@ struct ReceivedTable {
     bool operator==(const ReceivedTable&) const = default;
 };
 
+// A capture command (command 8, identifier 0x1A0) as the camera received it.
+struct ReceivedCaptureCommand {
+    std::uint32_t value = 0;
+    std::uint32_t count = 0;
+
+    bool operator==(const ReceivedCaptureCommand&) const = default;
+};
+
 // Everything commands change, shared by all connections to one camera.
 struct CameraState {
     std::uint32_t statusWord = 0;
@@ -111,6 +131,11 @@ struct CameraState {
     std::vector<ReceivedTable> tables;                     // command 6 and its pieces
     std::size_t tableBytesDue = 0;                         // what tables.back() still takes; 0: no transfer
     FlashMemory flash{erasedFlashImage()};                 // commands 0 to 3
+    std::vector<ReceivedCaptureCommand> captureCommands;   // command 8, 0x1A0
+    // The information block's own words (model.h); none: frames carry no block.
+    std::optional<std::vector<std::uint32_t>> informationBlock;
+    std::optional<StreamRequest> stream;  // the stream running, started by 0x222078
+    std::uint64_t streamStarts = 0;       // streams started so far: tells one stream from the next
 };
 
 // One connection's own state: what a reply read answers.
@@ -132,5 +157,11 @@ CameraState initialCameraState(const Model& model);
 
 Response handleRequest(CameraState& camera, ConnectionState& connection, std::uint32_t code,
                        std::span<const std::uint8_t> input, std::uint32_t outputCapacity);
+
+// What the next transfer of the running stream holds, its first frame number aside (0 here): the
+// stream's request, the pixel layout of the current format (a camera without a format in use sends
+// grey, or 12-bit samples), and the information block, if the camera has one: the value and count of
+// the latest capture command (0, 0 before any), then the block's own words. nullopt when no stream runs.
+std::optional<TransferContent> transferContent(const CameraState& camera, const Model& model);
 
 }  // namespace camsim

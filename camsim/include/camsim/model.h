@@ -60,7 +60,10 @@
 //     "savedPresetIndexOverride": 9,      0..255, optional: stored as the preset block's byte 0 and the
 //                                         record's current preset in place of currentPreset (describes a
 //                                         broken block)
-//     "frameRate": 25                     1..1000, optional (25): frames per second the camera streams
+//     "frameRate": 25,                    1..1000, optional (25): frames per second the camera streams
+//     "informationBlock": [7, "0x10"]     optional, up to 64 words of 0..4294967295: the frames carry an
+//                                         information block (video_transfer.h) whose content ends with
+//                                         these words; absent: frames carry no block
 //   }
 #pragma once
 
@@ -80,6 +83,7 @@ inline constexpr std::size_t kMaxFormatNameLength = 51;  // 52 bytes with the te
 inline constexpr std::uint32_t kDefaultFrameRate = 25;
 inline constexpr std::size_t kMaxModelFileBytes = 1024 * 1024;
 inline constexpr std::uint8_t kMaxOutputSignals = 0x0F;  // four outputs
+inline constexpr std::size_t kMaxInformationWords = 64;
 
 // One video format as the camera data record lists it.
 struct VideoFormat {
@@ -153,7 +157,8 @@ struct Model {
     std::uint8_t currentPreset = 0;
     std::optional<std::uint8_t> savedPresetIndexOverride;
 
-    std::uint32_t frameRate = kDefaultFrameRate;  // frames per second
+    std::uint32_t frameRate = kDefaultFrameRate;                 // frames per second
+    std::optional<std::vector<std::uint32_t>> informationBlock;  // the block's own words; none: no block
 };
 
 // Either a model or the reason there is none: "<source>: <what is wrong>".

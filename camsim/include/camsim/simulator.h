@@ -3,6 +3,7 @@
 // one for the operator. Cameras can be plugged and unplugged while others are served.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "camsim/camera_state.h"
 #include "camsim/model.h"
+#include "camsim/stream_request.h"
 
 namespace camsim {
 
@@ -35,8 +37,14 @@ public:
     virtual const Model& model() const = 0;
     virtual bool isPlugged() const = 0;
 
-    // Every request received since the camera was plugged or the log was last cleared.
+    // Every request received since the camera was plugged or the log was last cleared, except the video
+    // reads: a stream sends them many times a second, so they are only counted.
     virtual std::vector<RecordedRequest> requests() const = 0;
+    // Video reads received, and those answered with a transfer, since the camera was plugged or the log
+    // was last cleared.
+    virtual std::uint64_t videoReads() const = 0;
+    virtual std::uint64_t transfersSent() const = 0;
+    // Empties the log and sets both counts to 0.
     virtual void clearRequests() = 0;
 
     // Fault injection. Each applies to the next requests, whatever their control code.
@@ -44,7 +52,7 @@ public:
     // As failNextRequests, after `succeeding` more requests have been answered as usual: a transfer
     // that breaks off after that many exchanges.
     virtual void failRequestsAfter(int succeeding, int count) = 0;
-    virtual void dropConnectionOnNextRequest() = 0;        // close the connection instead of answering
+    virtual void dropConnectionOnNextRequest() = 0;  // close the connection instead of answering
     // The camera is pulled out while the next request is in flight: that request fails, the socket is
     // removed and every connection closed, as unplug does. Its Simulator no longer lists it among the
     // plugged cameras.
@@ -55,6 +63,27 @@ public:
     // was; or it stays busy, status 0x80, for that many status polls before it completes.
     virtual void failNextErase() = 0;
     virtual void holdNextEraseBusy(int polls) = 0;
+
+    // Streaming. A camera streams at its model's frame rate (transfer_clock.h) unless set to stream as
+    // fast as possible; the change applies from the next transfer on. The information block of its
+    // frames (video_transfer.h) ends with the given words; none: its frames carry no block.
+    virtual void setStreamAsFastAsPossible(bool fast) = 0;
+    virtual void setInformationBlock(std::optional<std::vector<std::uint32_t>> words) = 0;
+
+    // Streaming faults. Each applies to the next video read of a running stream (a read without a
+    // stream fails all the same and leaves them pending).
+    // The transfer is cut to its first `bytes` bytes.
+    virtual void shortenNextTransfer(std::uint32_t bytes) = 0;
+    // The transfer's first and last bytes are the complements of the markers.
+    virtual void spoilNextTransferMarkers() = 0;
+    // That many reads fail (result 0) without taking a transfer; the stream goes on.
+    virtual void failNextVideoReads(int count) = 0;
+    // The read waits until releaseVideoRead, or for `time`, before it waits for its transfer as usual. A
+    // stream stop, a new stream start or an unplug ends the wait at once, and the read fails.
+    virtual void holdNextVideoRead() = 0;
+    virtual void holdNextVideoReadFor(std::chrono::milliseconds time) = 0;
+    // Lets a held read go on, or cancels a hold no read has met yet.
+    virtual void releaseVideoRead() = 0;
 
     // The camera's state as commands left it.
     virtual std::optional<std::uint16_t> i2cRegister(std::uint8_t deviceAddress, std::uint8_t reg) const = 0;
@@ -68,6 +97,10 @@ public:
     virtual CameraWindow window() const = 0;
     virtual std::uint8_t outputSignals() const = 0;
     virtual std::vector<ReceivedTable> tables() const = 0;
+    // The running stream as its start requested it; nullopt when none runs.
+    virtual std::optional<StreamRequest> stream() const = 0;
+    // Every capture command (command 8, 0x1A0) received, in order.
+    virtual std::vector<ReceivedCaptureCommand> captureCommands() const = 0;
 
     // The flash: block 0 to 2 as the camera holds it (16896 bytes; empty for another block number).
     virtual std::vector<std::uint8_t> flashBlock(std::uint32_t block) const = 0;
@@ -122,6 +155,10 @@ public:
     // the camera is still plugged, is not this simulator's, or cannot be served.
     SimulatedCamera* tryReplug(SimulatedCamera& camera, std::string& error);
     SimulatedCamera& replug(SimulatedCamera& camera);
+
+    // Cameras plugged (or plugged again) after this call stream as fast as possible, or at their frame
+    // rate (SimulatedCamera::setStreamAsFastAsPossible); at their frame rate until it is called.
+    void setStreamAsFastAsPossible(bool fast);
 
     // The camera of that name (cam-0002), plugged or not; nullptr when this simulator has none.
     SimulatedCamera* find(const std::string& name) const;

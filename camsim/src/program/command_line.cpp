@@ -6,7 +6,7 @@
 namespace camsim {
 
 const char* const kUsage =
-    "usage: camsim [--device-dir DIR] [--flash-dir DIR] MODEL.json [MODEL.json ...]\n"
+    "usage: camsim [--device-dir DIR] [--flash-dir DIR] [--fast-stream] MODEL.json [MODEL.json ...]\n"
     "       camsim plug MODEL.json | camsim unplug CAMERA | camsim list\n"
     "Serves one simulated camera per model file, on the sockets cam-0001, cam-0002, ... of the device\n"
     "directory (default: $LINKWELL_DEVICE_DIR, else <runtime directory>/devices), until SIGINT or SIGTERM.\n"
@@ -16,6 +16,8 @@ const char* const kUsage =
     "  --device-dir DIR  serve the cameras in DIR (created with mode 0700 if missing)\n"
     "  --flash-dir DIR   keep the flash files in DIR (default <runtime directory>/flash; created with\n"
     "                    mode 0700 if missing)\n"
+    "  --fast-stream     stream each transfer as soon as it is read, instead of at the model's frame rate\n"
+    "                    (for the cameras plugged later on too)\n"
     "  --help            show this text\n"
     "While serving, camsim takes commands on its control socket, <runtime directory>/camsim.control\n"
     "(one serving camsim per runtime directory):\n"
@@ -88,6 +90,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
             optionsEnded = true;
         } else if (argument == "--help" || argument == "-h") {
             line.help = true;
+        } else if (argument == "--fast-stream") {
+            line.fastStream = true;
         } else if (std::optional<std::string>* directory = directoryOption(line, argument)) {
             auto equals = argument.find('=');
             if (equals != std::string::npos) {

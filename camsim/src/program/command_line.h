@@ -15,6 +15,7 @@ struct CommandLine {
     bool help = false;
     std::optional<std::string> deviceDirectory;  // --device-dir; the platform's device directory when absent
     std::optional<std::string> flashDirectory;   // --flash-dir; <runtime directory>/flash when absent
+    bool fastStream = false;                     // --fast-stream: cameras stream as fast as possible
     std::vector<std::string> modelFiles;         // Serve: one or more; Plug: exactly one
     std::string cameraName;                      // Unplug
 };

@@ -71,6 +71,7 @@ int serve(const camsim::CommandLine& line) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     camsim::Simulator simulator(*directory);
+    simulator.setStreamAsFastAsPossible(line.fastStream);
     // Declared after the simulator, so that it stops answering before the cameras go.
     std::unique_ptr<camsim::ControlServer> control =
         camsim::ControlServer::listen(*runtime, camsim::kControlSocketName, error);
