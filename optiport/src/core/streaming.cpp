@@ -1,0 +1,202 @@
+// Streaming and frame captures: the application's requests become the records of the USB library or of
+// the IEEE 1394 backend, with the saturation value and table that only the front owns.
+#include <new>
+
+#include "feature_ids.h"
+#include "front.h"
+#include "platform/memory_check.h"
+
+namespace optiport {
+namespace {
+
+// Bit 31 of a feature inquiry word: the camera has the feature.
+constexpr std::uint32_t kFeaturePresent = 0x80000000u;
+constexpr std::size_t kSaturationInquiry = (feature::kSaturation - 0x800) / 4;
+constexpr std::uint32_t kLiveStreamWords = 9;
+
+// Results of the extended capture (0 = success).
+constexpr std::int32_t kCaptureUnknownCamera = 1;
+constexpr std::int32_t kCaptureNoBuffer = 7;
+
+template <typename Record>
+bool isReadable(const Record* record) {
+    return record != nullptr && platform::isReadableRange(record, sizeof(Record));
+}
+
+template <typename Block>
+bool ensureBlock(std::unique_ptr<Block>& block) {
+    if (block == nullptr) {
+        block.reset(new (std::nothrow) Block{});
+    }
+    return block != nullptr;
+}
+
+}  // namespace
+
+void Front::refreshSaturation(const CameraDescriptor* camera) {
+    setSaturationValue(kSaturationUnchanged);
+    if ((parameterRecord_->uFeatureInquiry[kSaturationInquiry] & kFeaturePresent) != 0) {
+        std::uint32_t value = 0;
+        if (getCameraFeature(camera, feature::kSaturation, &value) != 0) {
+            setSaturationValue(value);
+        }
+    }
+}
+
+std::int32_t Front::startVideoStream(const CameraDescriptor* camera, const StreamRequest* request) {
+    const Bus bus = busOf(camera);
+    if (bus == Bus::None || !isReadable(request)) {
+        return 0;
+    }
+    refreshSaturation(camera);
+    if (!ensureBlock(liveParam_)) {
+        return 0;
+    }
+    LiveVideoParam& param = *liveParam_;
+    if (bus == Bus::Firewire) {
+        param = LiveVideoParam{};
+    } else {
+        param.uMode = request->uMode;
+        std::copy(std::begin(request->uRequest1), std::end(request->uRequest1), param.uRequest1);
+        param.uReserved64 = 0;
+        param.uReserved68 = kLiveStreamWords;
+        param.uReserved84 = 0;
+        std::copy(std::begin(request->uRequest2), std::end(request->uRequest2), param.uRequest2);
+    }
+    param.hNotifyWnd = request->hNotifyWnd;
+    param.pDestination = request->pDestination;
+    param.pCameraDescriptor = camera;
+    param.pSaturationValue = &saturationValue_;
+    param.pSaturationTable = saturationTable_.get();
+    param.pRequestData = request->pRequestData;
+    const std::int32_t result = bus == Bus::Usb ? usb_.liveVideoStart(camera->szName, &param)
+                                                : firewire_.liveVideoStart(camera, &param);
+    return result != 0 ? 1 : 0;
+}
+
+std::int32_t Front::stopVideoStream(const CameraDescriptor* camera) {
+    switch (busOf(camera)) {
+    case Bus::Usb:
+        usb_.liveVideoStop(camera->szName);
+        return 1;
+    case Bus::Firewire:
+        if (!ensureBlock(liveParam_)) {
+            return 0;
+        }
+        return firewire_.liveVideoStop(camera, liveParam_.get());
+    case Bus::None:
+        break;
+    }
+    return 0;
+}
+
+std::int32_t Front::startVideoStreamEx(const CameraDescriptor* camera, const StreamRequestEx* request) {
+    return startExStream(camera, request, nullptr, 0);
+}
+
+std::int32_t Front::videoOnCallbackStart(const CameraDescriptor* camera, const StreamRequestEx* request,
+                                         LinkwellFrameCallback callback, std::uintptr_t userValue) {
+    if (callback == nullptr) {
+        return 0;
+    }
+    return startExStream(camera, request, callback, userValue);
+}
+
+// The event start when `callback` is empty, the callback start otherwise.
+std::int32_t Front::startExStream(const CameraDescriptor* camera, const StreamRequestEx* request,
+                                  LinkwellFrameCallback callback, std::uintptr_t userValue) {
+    const Bus bus = busOf(camera);
+    if (bus == Bus::None || !isReadable(request)) {
+        return 0;
+    }
+    refreshSaturation(camera);
+    if (!ensureBlock(liveParamEx_)) {
+        return 0;
+    }
+    LiveVideoParamEx& param = *liveParamEx_;
+    param.pDestination = request->pDestination;
+    param.pSaturationValue = &saturationValue_;
+    param.pSaturationTable = saturationTable_.get();
+    param.hFrameEvent = callback == nullptr ? request->hFrameEvent : 0;
+    param.pDirectBuffers = request->pDirectBuffers;
+    param.pFramePointerSlot = request->pFramePointerSlot;
+    std::copy(std::begin(request->uRequest), std::end(request->uRequest), param.uRequest);
+    std::int32_t result = 0;
+    if (bus == Bus::Usb) {
+        result = callback == nullptr ? usb_.liveVideoStartEx(camera->szName, &param)
+                                     : usb_.videoOnCallbackStart(camera->szName, &param, callback, userValue);
+    } else {
+        result = callback == nullptr ? firewire_.liveVideoStartEx(camera, &param)
+                                     : firewire_.videoOnCallbackStart(camera, &param, callback, userValue);
+    }
+    return result != 0 ? 1 : 0;
+}
+
+std::int32_t Front::lockFrames(const CameraDescriptor* camera, const FrameRequest* request) {
+    const Bus bus = busOf(camera);
+    if (bus == Bus::None || !isReadable(request)) {
+        return 0;
+    }
+    refreshSaturation(camera);
+    std::unique_ptr<CaptureParam> param(new (std::nothrow) CaptureParam{});
+    if (param == nullptr) {
+        return 0;
+    }
+    param->uFrames = request->uFrames;
+    param->uRequest = request->uRequest;
+    param->pDestinations = request->pDestinations;
+    param->pSaturationValue = &saturationValue_;
+    param->pSaturationTable = saturationTable_.get();
+    return bus == Bus::Usb ? usb_.captureFrame(camera->szName, param.get())
+                           : firewire_.captureFrame(camera, param.get());
+}
+
+std::int32_t Front::lockFramesEx(const CameraDescriptor* camera, FrameRequestEx* request) {
+    // 0 means success for this call, so every refusal answers one of the capture's error codes.
+    if (busOf(camera) != Bus::Usb) {
+        return kCaptureUnknownCamera;
+    }
+    if (request == nullptr || !platform::isWritableRange(request, sizeof(*request))) {
+        return kCaptureNoBuffer;
+    }
+    std::unique_ptr<CaptureParamEx> param(new (std::nothrow) CaptureParamEx{});
+    if (param == nullptr) {
+        return kCaptureNoBuffer;
+    }
+    param->uTransfers = request->uTransfers;
+    param->bRawTransfers = request->bRawTransfers;
+    param->pRing = request->pRing;
+    param->pSaturationValue = &saturationValue_;
+    param->pSaturationTable = saturationTable_.get();
+    param->pCaptureCommand = request->pCaptureCommand;
+    std::copy(std::begin(request->uRequest), std::end(request->uRequest), param->uRequest);
+    const std::int32_t result = usb_.captureFrameEx(camera->szName, param.get());
+    request->uLineWidth = param->uLineWidth;
+    request->uLinesPerFrame = param->uLinesPerFrame;
+    request->uTransferBits = param->uTransferBits;
+    request->uPixelCode = param->uPixelCode;
+    return result;
+}
+
+std::int32_t Front::registerPnpFunction(LinkwellChangeFunction function, std::uintptr_t userValue) {
+    if (usb_.registerPnpFunction(function, userValue) == 0) {
+        return 0;
+    }
+    return firewire_.registerPnpFunction(function, userValue);
+}
+
+std::int32_t Front::resetCamera(const CameraDescriptor* camera) {
+    if (busOf(camera) == Bus::Usb) {
+        usb_.reset(camera);
+    }
+    return 0;
+}
+
+std::int32_t Front::getData(const CameraDescriptor* camera, std::uint32_t word1, std::uint32_t word2) {
+    if (busOf(camera) == Bus::Usb) {
+        usb_.getData(word2, word1, camera);
+    }
+    return 0;
+}
+
+}  // namespace optiport
