@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs the pixel-conversion benchmarks (Release, single-threaded), installing what is missing
-# with apt-get first. Extra arguments go to the benchmark program, e.g. --benchmark_filter=demosaic.
+# Builds and runs the pixel-conversion benchmarks (Release, single-threaded), then the streaming benchmark
+# (simulated cameras streaming through Linkwell's read thread, a few seconds per camera), installing what
+# is missing with apt-get first. Extra arguments go to the pixel-conversion benchmark program, e.g.
+# --benchmark_filter=demosaic.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -21,7 +23,7 @@ if ((${#missing[@]} > 0)); then
 fi
 
 cmake --preset bench
-cmake --build --preset bench --target pixel_convert_bench
+cmake --build --preset bench --target pixel_convert_bench stream_bench
 
 # By default every case runs seven times, the runs of all cases shuffled together so that a change in the
 # machine's load hits ours and the yardstick alike; the table of ratios takes each case's fastest run.
@@ -29,4 +31,5 @@ if (($# == 0)); then
     set -- --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
         --benchmark_report_aggregates_only=true
 fi
-exec build/bench/bench/pixel_convert_bench "$@"
+build/bench/bench/pixel_convert_bench "$@"
+build/bench/bench/stream_bench
