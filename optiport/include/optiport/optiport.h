@@ -286,8 +286,8 @@ OPTIPORT_API uint32_t InitCamera(const CameraDescriptor* pCamera);
 OPTIPORT_API int32_t LoadParams(const CameraDescriptor* pCamera, uint32_t uPreset);
 /* 14 Captures the requested frames synchronously. The capture's result. */
 OPTIPORT_API int32_t LockFrames(const CameraDescriptor* pCamera, const FrameRequest* pRequest);
-/* 15 Extended capture, USB cameras only: 0 = success, else an error code 1 to 9; 0 also for a camera
- *    that is not USB. */
+/* 15 Extended capture, USB cameras only: 0 = success, else an error code 1 to 9; 1 (unknown camera) for
+ *    a camera that is not USB. */
 OPTIPORT_API int32_t LockFramesEx(const CameraDescriptor* pCamera, FrameRequestEx* pRequest);
 /* 16-20 Not provided: 0. */
 OPTIPORT_API int32_t MemGetAlarmBuffer(const CameraDescriptor* pCamera);
@@ -325,6 +325,30 @@ OPTIPORT_API int32_t UpdateDACTable(const CameraDescriptor* pCamera, const uint8
 /* 34 Starts live video announced by calling pCallback. */
 OPTIPORT_API int32_t VideoOnCallbackStart(const CameraDescriptor* pCamera, const StreamRequestEx* pRequest,
                                           OptiportFrameCallback pCallback, uintptr_t uUserValue);
+
+/* ---- Message windows for applications -----------------------------------------------------------
+ * The window messages above reach an application through a message window: an invisible receiver of
+ * messages owned by the thread that created it. The thread runs its windows by waiting until
+ * OptiportMessageFd() is readable (poll, select, or its own event loop) and then calling
+ * OptiportPumpMessages(), which calls the procedures of the messages that arrived. Windows can be reached
+ * from any process of the same user and no other. */
+
+/* A window procedure: the window, the message number, wParam, lParam and the context given at creation.
+ * Its result answers a message that was sent (rather than posted). */
+typedef intptr_t (*OptiportWindowProcedure)(OptiportWindow hWnd, uint32_t uMessage, uintptr_t wParam,
+                                            intptr_t lParam, void* pContext);
+
+/* Creates a window of the calling thread whose messages go to pProcedure. 0 when it cannot be made (no
+ * procedure, the runtime directory cannot be used, or the procedure answered the creation message 1 with
+ * -1). A window closed by another process (message 0x10) is destroyed after its procedure has seen it. */
+OPTIPORT_API OptiportWindow OptiportCreateWindow(OptiportWindowProcedure pProcedure, void* pContext);
+/* Destroys a window of the calling thread: non-zero when it did. */
+OPTIPORT_API int32_t OptiportDestroyWindow(OptiportWindow hWnd);
+/* A descriptor of the calling thread that becomes readable when messages wait; -1 when the thread cannot
+ * run windows. Do not close it. */
+OPTIPORT_API int OptiportMessageFd(void);
+/* Handles, without blocking, every message waiting for the calling thread's windows. */
+OPTIPORT_API void OptiportPumpMessages(void);
 
 #ifdef __cplusplus
 }
