@@ -5,29 +5,14 @@
 # stream from each, printing the frames received and the frame rate.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/simulated_cameras.sh
 
-scripts/setup.sh
-
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
-
-runtime=$(mktemp -d /tmp/camerastack-run-XXXXXX)
-chmod 700 "$runtime"
-export LINKWELL_RUNTIME_DIR="$runtime"
-build/release/camsim/camsim camsim/models/colour.json camsim/models/mono.json &
-camsim_pid=$!
-trap 'kill $camsim_pid 2>/dev/null; wait $camsim_pid 2>/dev/null; rm -rf "$runtime"' EXIT
+build_release
+start_simulated_cameras run camsim/models/colour.json camsim/models/mono.json
 
 # The 1394 backend finds its cameras in the runtime directory's list (the variable would override it).
 unset FIREWELL_CAMERAS
 printf '%s\n' "$PWD/firewell/models/colour-cf200.json" >"$runtime/firewell-cameras"
-
-# The simulator creates one socket per camera; wait until both are there.
-for _ in $(seq 100); do
-    (( $(find "$runtime/devices" -type s 2>/dev/null | wc -l) >= 2 )) && break
-    kill -0 $camsim_pid 2>/dev/null || { echo "camsim did not start" >&2; exit 1; }
-    sleep 0.05
-done
 
 build/release/linkwell/linkwell-list
 build/release/optiport/tools/optiport-live
