@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "convert/pixel_convert.h"
+#include "convert/with_kernels.h"
 #include "test_frames.h"
 
 namespace convert_test {
 namespace {
 
 namespace lc = linkwell::convert;
+using lc::detail::RowKernels;
 
 // Little-endian 16-bit samples as the camera sends them.
 Bytes samples(const std::vector<std::uint16_t>& values) {
@@ -147,6 +150,124 @@ TEST(LogarithmicConversions, TwelveBitTwoFieldsUsesTheTwoFieldRowOrder) {
                           163, 6, 47, 207,     // a
                           47, 207, 163, 6}));  // c
 }
+
+// A conversion of 16-bit samples to grey, run with a given kernel set, and its rule for one sample.
+struct SampleConversion {
+    const char* name;
+    void (*convert)(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t width,
+                    std::uint32_t height, const RowKernels* kernels);
+    std::uint8_t (*rule)(std::uint16_t sample);
+    bool twoFields;  // rows in the two-field order instead of bottom-up
+};
+
+const std::vector<SampleConversion> kSampleConversions{
+    {"shift", &lc::detail::shift16To8, [](std::uint16_t s) { return static_cast<std::uint8_t>(s >> 4); },
+     false},
+    {"10-bit log", &lc::detail::convertLog10Bit,
+     [](std::uint16_t s) { return lc::log10BitTable()[s & 0x3FF]; }, false},
+    {"12-bit log", &lc::detail::convertLog12Bit,
+     [](std::uint16_t s) { return lc::log12BitTable()[s & 0xFFF]; }, false},
+    {"12-bit log, two fields", &lc::detail::convertLog12BitTwoFields,
+     [](std::uint16_t s) { return lc::log12BitTable()[s & 0xFFF]; }, true},
+};
+
+constexpr std::uint8_t kUntouched = 0xA5;
+
+// The conversion's rule applied pixel by pixel. Bottom-up: destination row k is source row h − 1 − k.
+// Two fields: destination row 2k is source row h / 2 − 1 − k, row 2k + 1 is source row h − 1 − k, and an
+// odd last row stays untouched.
+Bytes expectedGrey(const SampleConversion& conversion, const Bytes& samples, std::size_t width,
+                   std::size_t height) {
+    Bytes out(width * height, kUntouched);
+    const std::size_t rows = conversion.twoFields ? height / 2 * 2 : height;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::size_t source = !conversion.twoFields ? height - 1 - row
+                                   : row % 2 == 0        ? height / 2 - 1 - row / 2
+                                                         : height - 1 - row / 2;
+        for (std::size_t column = 0; column < width; ++column) {
+            const std::size_t at = 2 * (source * width + column);
+            out[row * width + column] =
+                conversion.rule(static_cast<std::uint16_t>(samples[at] | samples[at + 1] << 8));
+        }
+    }
+    return out;
+}
+
+Bytes convertGrey(const SampleConversion& conversion, const RowKernels* kernels, const Bytes& samples,
+                  std::size_t width, std::size_t height) {
+    Bytes out(width * height, kUntouched);
+    conversion.convert(samples.data(), out.data(), static_cast<std::uint32_t>(width),
+                       static_cast<std::uint32_t>(height), kernels);
+    return out;
+}
+
+class GreyKernels : public ::testing::TestWithParam<const RowKernels*> {};
+
+// All 65536 sample values, so every table entry is read under every pattern of the unused high bits.
+TEST_P(GreyKernels, EverySampleValueFollowsTheRule) {
+    const std::size_t width = 256;
+    const std::size_t height = 256;
+    Bytes samples(2 * width * height);
+    for (std::size_t i = 0; i < width * height; ++i) {
+        samples[2 * i] = static_cast<std::uint8_t>(i);
+        samples[2 * i + 1] = static_cast<std::uint8_t>(i >> 8);
+    }
+    for (const SampleConversion& conversion : kSampleConversions) {
+        EXPECT_EQ(convertGrey(conversion, GetParam(), samples, width, height),
+                  expectedGrey(conversion, samples, width, height))
+            << conversion.name;
+    }
+}
+
+// Widths around the vector block edges (16 and 32 pixels, 64 bytes of samples) and odd heights; the
+// buffers are sized exactly, so AddressSanitizer reports any byte read or written outside them.
+TEST_P(GreyKernels, SizesAroundBlockEdgesFollowTheRule) {
+    struct Size {
+        std::size_t width;
+        std::size_t height;
+    };
+    std::uint32_t seed = 500;
+    for (const Size size :
+         std::vector<Size>{{1, 1},  {3, 2},  {4, 2},   {15, 3},  {16, 2}, {17, 2},   {31, 4},
+                           {32, 2}, {33, 3}, {36, 4},  {47, 2},  {48, 5}, {63, 2},   {64, 6},
+                           {65, 5}, {96, 2}, {100, 4}, {130, 3}, {0, 4},  {1280, 2}, {8, 0}}) {
+        const Bytes samples = randomBytes(2 * size.width * size.height, seed++);
+        for (const SampleConversion& conversion : kSampleConversions) {
+            EXPECT_EQ(convertGrey(conversion, GetParam(), samples, size.width, size.height),
+                      expectedGrey(conversion, samples, size.width, size.height))
+                << conversion.name << ", " << size.width << " x " << size.height;
+        }
+    }
+}
+
+// Shifted frames of kStreamingGreyFrameBytes and more are written with streaming stores when their rows
+// are 16-byte aligned (the first placement), otherwise with ordinary stores; every placement must give
+// the same bytes and leave the bytes around the frame alone.
+TEST_P(GreyKernels, LargeShiftedFramesFollowTheRuleAlignedOrNot) {
+    const SampleConversion& shift = kSampleConversions[0];
+    struct Placement {
+        std::size_t width;
+        std::size_t offset;  // of the frame from a 16-byte boundary
+    };
+    const std::size_t height = lc::detail::kStreamingGreyFrameBytes / 2048;
+    const Bytes samples = randomBytes(2 * 2052 * height, 600);
+    for (const Placement placement : {Placement{2048, 0}, Placement{2048, 4}, Placement{2052, 0}}) {
+        const std::size_t frameBytes = placement.width * height;
+        Bytes buffer(frameBytes + 32, kUntouched);
+        const std::size_t start =
+            (16 - reinterpret_cast<std::uintptr_t>(buffer.data()) % 16) % 16 + placement.offset;
+        shift.convert(samples.data(), buffer.data() + start, static_cast<std::uint32_t>(placement.width),
+                      static_cast<std::uint32_t>(height), GetParam());
+
+        Bytes expected(buffer.size(), kUntouched);
+        const Bytes frame = expectedGrey(shift, samples, placement.width, height);
+        std::copy(frame.begin(), frame.end(), expected.begin() + static_cast<std::ptrdiff_t>(start));
+        EXPECT_EQ(buffer, expected) << "width " << placement.width << ", offset " << placement.offset;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernelSets, GreyKernels, ::testing::ValuesIn(kernelSetsUnderTest()),
+                         kernelSetTestName);
 
 }  // namespace
 }  // namespace convert_test

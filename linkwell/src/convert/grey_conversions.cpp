@@ -1,42 +1,55 @@
 // Conversions to 8-bit grey, one source row to one destination row: a plain copy, the top bits of
-// 16-bit samples, or a logarithmic table. The rows go either bottom-up or in the two-field order.
+// 16-bit samples, or a logarithmic table. The rows go either bottom-up or in the two-field order. The
+// vector kernels convert whole rows of 16-bit samples; the scalar code here does rows narrower than a
+// vector block, and everything on a processor without the kernels.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "convert/pixel_convert.h"
+#include "convert/with_kernels.h"
 
 namespace linkwell::convert {
 namespace {
 
 enum class RowOrder { bottomUp, twoFields };
 
-// Calls convertRow(source row, destination row) for every destination row of the order.
-template <class ConvertRow>
-void forEachRow(RowOrder order, const std::uint8_t* source, std::size_t sourceRowBytes,
-                std::uint8_t* destination, std::size_t destinationRowBytes, std::uint32_t height,
-                ConvertRow convertRow) {
+// Bottom-up: destination row k is source row h − 1 − k. Two fields of h / 2 rows woven bottom-up: the
+// first field's rows land on the even destination rows (row 2m is source row h / 2 − 1 − m), the second
+// field's on the odd ones (row 2m + 1 is source row h − 1 − m); an odd last destination row stays
+// unwritten.
+detail::FrameRows frameRows(RowOrder order, const std::uint8_t* source, std::size_t sourceRowBytes,
+                            std::uint8_t* destination, std::size_t destinationRowBytes,
+                            std::uint32_t height) {
     const std::size_t h = height;
-    const auto sourceRow = [&](std::size_t row) { return source + row * sourceRowBytes; };
-    const auto destinationRow = [&](std::size_t row) { return destination + row * destinationRowBytes; };
+    const auto rowBytes = static_cast<std::ptrdiff_t>(sourceRowBytes);
     if (order == RowOrder::bottomUp) {
-        for (std::size_t row = 0; row < h; ++row) {
-            convertRow(sourceRow(h - 1 - row), destinationRow(row));
-        }
-        return;
+        const std::size_t last = h == 0 ? 0 : h - 1;
+        return {
+            source + last * sourceRowBytes, -2 * rowBytes, -rowBytes, destination, destinationRowBytes, h};
     }
-    // Two fields of h / 2 rows, woven bottom-up: the second field's rows land on the odd destination rows.
     const std::size_t half = h / 2;
-    for (std::size_t k = 0; k < half; ++k) {
-        convertRow(sourceRow(half - 1 - k), destinationRow(2 * k));
-        convertRow(sourceRow(h - 1 - k), destinationRow(2 * k + 1));
+    const std::size_t firstFieldLast = half == 0 ? 0 : half - 1;
+    return {source + firstFieldLast * sourceRowBytes,
+            -rowBytes,
+            static_cast<std::ptrdiff_t>(h - half) * rowBytes,
+            destination,
+            destinationRowBytes,
+            2 * half};
+}
+
+// Calls convertRow(source row, destination row) for every row of the frame.
+template <class ConvertRow>
+void forEachRow(const detail::FrameRows& rows, ConvertRow convertRow) {
+    for (std::size_t row = 0; row < rows.rows; ++row) {
+        convertRow(rows.sourceRow(row), rows.destinationRow(row));
     }
 }
 
 void copyRows(RowOrder order, const std::uint8_t* source, std::uint8_t* destination, std::uint32_t width,
               std::uint32_t height) {
-    forEachRow(order, source, width, destination, width, height,
+    forEachRow(frameRows(order, source, width, destination, width, height),
                [width](const std::uint8_t* in, std::uint8_t* out) { std::memcpy(out, in, width); });
 }
 
@@ -44,6 +57,21 @@ std::uint16_t sampleAt(const std::uint8_t* samples, std::size_t index) {
     std::uint16_t sample;
     std::memcpy(&sample, samples + 2 * index, sizeof sample);  // little-endian, as the camera sends it
     return sample;
+}
+
+// Converts a frame of 16-bit samples to grey: all rows by vectorRows(rows) when a kernel set is given and
+// the rows hold at least one of its blocks, otherwise row by row by scalarRow(in, out).
+template <class VectorRows, class ScalarRow>
+void convertSampleRows(RowOrder order, const std::uint8_t* source, std::uint8_t* destination,
+                       std::uint32_t width, std::uint32_t height, const detail::RowKernels* kernels,
+                       VectorRows vectorRows, ScalarRow scalarRow) {
+    const std::size_t w = width;
+    const detail::FrameRows rows = frameRows(order, source, 2 * w, destination, w, height);
+    if (kernels != nullptr && w >= kernels->blockPixels) {
+        vectorRows(rows);
+    } else {
+        forEachRow(rows, scalarRow);
+    }
 }
 
 // Grey bytes from the table entries of the samples' low bits. Four samples per step are read as one
@@ -68,12 +96,13 @@ void lookUpRow(const std::uint8_t* entries, const std::uint8_t* in, std::uint8_t
 
 template <std::size_t Entries>
 void lookUpRows(RowOrder order, const std::array<std::uint8_t, Entries>& table, const std::uint8_t* source,
-                std::uint8_t* destination, std::uint32_t width, std::uint32_t height) {
+                std::uint8_t* destination, std::uint32_t width, std::uint32_t height,
+                const detail::RowKernels* kernels) {
     const std::uint8_t* entries = table.data();
-    forEachRow(order, source, 2 * std::size_t{width}, destination, width, height,
-               [width, entries](const std::uint8_t* in, std::uint8_t* out) {
-                   lookUpRow<Entries>(entries, in, out, width);
-               });
+    convertSampleRows(
+        order, source, destination, width, height, kernels,
+        [=](const detail::FrameRows& rows) { kernels->lookUpRows(rows, width, entries, Entries - 1); },
+        [=](const std::uint8_t* in, std::uint8_t* out) { lookUpRow<Entries>(entries, in, out, width); });
 }
 
 // Entry 0 is 0; entry i is scale × ln((i + offset) × step), truncated, where scale makes the top entry full.
@@ -110,29 +139,60 @@ void interleaveTwoFields(const std::uint8_t* source, std::uint8_t* destination, 
     copyRows(RowOrder::twoFields, source, destination, width, height);
 }
 
+namespace detail {
+
+// A grey frame of kStreamingGreyFrameBytes or more would push the cached source out and be pushed out
+// itself before anyone reads it: streaming stores, which need 16-byte aligned rows, keep the source
+// cached and spare reading each destination line before writing it.
+void shift16To8(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t width,
+                std::uint32_t height, const RowKernels* kernels) {
+    const bool streaming = std::size_t{width} * height >= kStreamingGreyFrameBytes && width % 16 == 0 &&
+                           reinterpret_cast<std::uintptr_t>(destination) % 16 == 0;
+    convertSampleRows(
+        RowOrder::bottomUp, source, destination, width, height, kernels,
+        [=](const FrameRows& rows) { kernels->shiftRows(rows, width, streaming); },
+        [=](const std::uint8_t* in, std::uint8_t* out) {
+            for (std::size_t i = 0; i < width; ++i) {
+                out[i] = static_cast<std::uint8_t>(sampleAt(in, i) >> 4);
+            }
+        });
+}
+
+void convertLog10Bit(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t width,
+                     std::uint32_t height, const RowKernels* kernels) {
+    lookUpRows(RowOrder::bottomUp, log10BitTable(), source, destination, width, height, kernels);
+}
+
+void convertLog12Bit(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t width,
+                     std::uint32_t height, const RowKernels* kernels) {
+    lookUpRows(RowOrder::bottomUp, log12BitTable(), source, destination, width, height, kernels);
+}
+
+void convertLog12BitTwoFields(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t width,
+                              std::uint32_t height, const RowKernels* kernels) {
+    lookUpRows(RowOrder::twoFields, log12BitTable(), source, destination, width, height, kernels);
+}
+
+}  // namespace detail
+
 void shift16To8(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t width,
                 std::uint32_t height) {
-    forEachRow(RowOrder::bottomUp, source, 2 * std::size_t{width}, destination, width, height,
-               [width](const std::uint8_t* in, std::uint8_t* out) {
-                   for (std::size_t i = 0; i < width; ++i) {
-                       out[i] = static_cast<std::uint8_t>(sampleAt(in, i) >> 4);
-                   }
-               });
+    detail::shift16To8(source, destination, width, height, detail::bestKernels());
 }
 
 void convertLog10Bit(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t width,
                      std::uint32_t height) {
-    lookUpRows(RowOrder::bottomUp, log10BitTable(), source, destination, width, height);
+    detail::convertLog10Bit(source, destination, width, height, detail::bestKernels());
 }
 
 void convertLog12Bit(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t width,
                      std::uint32_t height) {
-    lookUpRows(RowOrder::bottomUp, log12BitTable(), source, destination, width, height);
+    detail::convertLog12Bit(source, destination, width, height, detail::bestKernels());
 }
 
 void convertLog12BitTwoFields(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t width,
                               std::uint32_t height) {
-    lookUpRows(RowOrder::twoFields, log12BitTable(), source, destination, width, height);
+    detail::convertLog12BitTwoFields(source, destination, width, height, detail::bestKernels());
 }
 
 }  // namespace linkwell::convert

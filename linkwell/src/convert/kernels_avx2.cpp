@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "convert/row_kernels.h"
 #include "convert/uyvy_terms.h"
@@ -64,6 +65,31 @@ struct Simd {
             _mm_store_si128(words + 4 + q, _mm256_extracti128_si256(offsets, 1));
         }
     }
+    // The gathers are slower than single reads on many processors: the entries are read one by one
+    // straight into the byte lanes of two 16-byte halves, four samples at a time from one 8-byte word.
+    static void lookUpBlock(const std::uint8_t* samples, std::uint8_t* out, const std::uint8_t* table,
+                            std::uint32_t mask) {
+        for (std::size_t half = 0; half < 2; ++half) {
+            const std::uint8_t* in = samples + 32 * half;
+            __m128i bytes = _mm_setzero_si128();
+            bytes = insertFour<0>(bytes, in, table, mask);
+            bytes = insertFour<1>(bytes, in, table, mask);
+            bytes = insertFour<2>(bytes, in, table, mask);
+            bytes = insertFour<3>(bytes, in, table, mask);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * half), bytes);
+        }
+    }
+    // Byte lanes 4 × Four to 4 × Four + 3 from samples 4 × Four to 4 × Four + 3.
+    template <int Four>
+    static __m128i insertFour(__m128i bytes, const std::uint8_t* samples, const std::uint8_t* table,
+                              std::uint32_t mask) {
+        std::uint64_t four;
+        std::memcpy(&four, samples + 8 * Four, sizeof four);
+        bytes = _mm_insert_epi8(bytes, table[four & mask], 4 * Four);
+        bytes = _mm_insert_epi8(bytes, table[(four >> 16) & mask], 4 * Four + 1);
+        bytes = _mm_insert_epi8(bytes, table[(four >> 32) & mask], 4 * Four + 2);
+        return _mm_insert_epi8(bytes, table[(four >> 48) & mask], 4 * Four + 3);
+    }
 };
 
 #include "convert/vector_kernels.inc"
@@ -71,8 +97,8 @@ struct Simd {
 }  // namespace
 
 const RowKernels& avx2Kernels() {
-    static constexpr RowKernels kernels{"avx2",    kPixels,         &bayerSpan, &bayerSpanSaturated,
-                                        &uyvySpan, &quasiColourSpan};
+    static constexpr RowKernels kernels{"avx2",    kPixels,          &bayerSpan, &bayerSpanSaturated,
+                                        &uyvySpan, &quasiColourSpan, &shiftRows, &lookUpRows};
     return kernels;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "convert/row_kernels.h"
 #include "convert/uyvy_terms.h"
@@ -50,6 +51,30 @@ struct Simd {
             _mm_store_si128(words + q, _mm_add_epi32(_mm_slli_epi32(colourIndices[q], 1), colourIndices[q]));
         }
     }
+    // Table reads have no vector form here: the entries are read one by one, four samples at a time from
+    // one 8-byte word, and put together two by two into the 16-bit lanes (byte inserts need SSE4.1).
+    static void lookUpBlock(const std::uint8_t* samples, std::uint8_t* out, const std::uint8_t* table,
+                            std::uint32_t mask) {
+        __m128i bytes = _mm_setzero_si128();
+        bytes = insertFour<0>(bytes, samples, table, mask);
+        bytes = insertFour<1>(bytes, samples, table, mask);
+        bytes = insertFour<2>(bytes, samples, table, mask);
+        bytes = insertFour<3>(bytes, samples, table, mask);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    }
+    // 16-bit lanes 2 × Four and 2 × Four + 1 from samples 4 × Four to 4 × Four + 3.
+    template <int Four>
+    static __m128i insertFour(__m128i bytes, const std::uint8_t* samples, const std::uint8_t* table,
+                              std::uint32_t mask) {
+        std::uint64_t four;
+        std::memcpy(&four, samples + 8 * Four, sizeof four);
+        const auto pair = [&](int shift) {
+            return static_cast<std::int16_t>(table[(four >> shift) & mask] |
+                                             table[(four >> (shift + 16)) & mask] << 8);
+        };
+        bytes = _mm_insert_epi16(bytes, pair(0), 2 * Four);
+        return _mm_insert_epi16(bytes, pair(32), 2 * Four + 1);
+    }
 };
 
 #include "convert/vector_kernels.inc"
@@ -57,8 +82,8 @@ struct Simd {
 }  // namespace
 
 const RowKernels& ssse3Kernels() {
-    static constexpr RowKernels kernels{"ssse3",   kPixels,         &bayerSpan, &bayerSpanSaturated,
-                                        &uyvySpan, &quasiColourSpan};
+    static constexpr RowKernels kernels{"ssse3",   kPixels,          &bayerSpan, &bayerSpanSaturated,
+                                        &uyvySpan, &quasiColourSpan, &shiftRows, &lookUpRows};
     return kernels;
 }
 

@@ -1,6 +1,7 @@
 // Vectorised inner loops of the conversions, one set per instruction-set level, chosen at run time so
-// the library runs on any x86_64 processor. A set only ever handles whole blocks of `blockPixels`
-// pixels in the interior of a row; the callers do the borders and the remainder with the scalar rules.
+// the library runs on any x86_64 processor. The span kernels only ever handle whole blocks of
+// `blockPixels` pixels in the interior of a row; the callers do the borders and the remainder with the
+// scalar rules. The grey row kernels convert whole rows of at least `blockPixels` pixels.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,26 @@
 #include <span>
 
 namespace linkwell::convert::detail {
+
+// The rows of a frame conversion in destination order: destination row k, at destination + k ×
+// destinationRowBytes, comes from the source row at source + (k / 2) × pairStep + (k % 2) × oddOffset
+// (offsets in bytes, maybe negative). Both the bottom-up and the two-field order have this form. The
+// helpers are forced inline so that each instruction-set file keeps its own code of them.
+struct FrameRows {
+    const std::uint8_t* source;  // the source row of destination row 0
+    std::ptrdiff_t pairStep;     // from the source row of destination row 2m to that of row 2m + 2
+    std::ptrdiff_t oddOffset;    // from the source row of destination row 2m to that of row 2m + 1
+    std::uint8_t* destination;
+    std::size_t destinationRowBytes;
+    std::size_t rows;
+
+    [[gnu::always_inline]] const std::uint8_t* sourceRow(std::size_t row) const {
+        return source + static_cast<std::ptrdiff_t>(row / 2) * pairStep + (row % 2 == 0 ? 0 : oddOffset);
+    }
+    [[gnu::always_inline]] std::uint8_t* destinationRow(std::size_t row) const {
+        return destination + row * destinationRowBytes;
+    }
+};
 
 struct RowKernels {
     const char* name;
@@ -28,6 +49,14 @@ struct RowKernels {
     // Grey plane into byte `component` (0 to 2) of each B, G, R pixel, the other bytes kept.
     void (*quasiColourSpan)(const std::uint8_t* plane, std::uint8_t* out, std::size_t blocks,
                             std::uint32_t component);
+    // Rows of `width` ≥ blockPixels little-endian 16-bit samples to grey bytes: the low 8 bits of each
+    // sample shifted right by 4. With `streaming`, which needs 16-byte aligned destination rows and a
+    // width that is a multiple of 16, the grey bytes bypass the caches.
+    void (*shiftRows)(const FrameRows& rows, std::size_t width, bool streaming);
+    // The same rows to grey through `table`: the entry at the sample's bits under `sampleMask` (the
+    // table holds sampleMask + 1 entries).
+    void (*lookUpRows)(const FrameRows& rows, std::size_t width, const std::uint8_t* table,
+                       std::uint32_t sampleMask);
 };
 
 // Covers columns [first, end) of a row, first even, with blocks of `blockPixels` by calling
