@@ -1,11 +1,13 @@
 #include "bench_frames.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <utility>
 
 #include "convert/pixel_convert.h"
+#include "tables/table_memory.h"
 
 namespace bench {
 namespace {
@@ -94,17 +96,21 @@ Frames& framesOf(std::size_t width, std::size_t height) {
     return *frames;
 }
 
-const std::vector<std::uint8_t>& saturationTable() {
-    static const std::vector<std::uint8_t> table = [] {
-        std::vector<std::uint8_t> entries(linkwell::convert::kSaturationTableBytes);
-        for (std::size_t index = 0; index < entries.size() / 3; ++index) {
-            entries[3 * index] = static_cast<std::uint8_t>(index >> 16);
-            entries[3 * index + 1] = static_cast<std::uint8_t>(index >> 8);
-            entries[3 * index + 2] = static_cast<std::uint8_t>(index);
+const std::uint8_t* saturationTable() {
+    // In the memory the camera API gives its table, so that the lookups meet the same pages.
+    static const optiport::tables::TableMemory table = [] {
+        auto entries = optiport::tables::allocateTableMemory(linkwell::convert::kSaturationTableBytes);
+        if (entries == nullptr) {
+            std::abort();
+        }
+        for (std::size_t index = 0; index < linkwell::convert::kSaturationTableBytes / 3; ++index) {
+            entries.get()[3 * index] = static_cast<std::uint8_t>(index >> 16);
+            entries.get()[3 * index + 1] = static_cast<std::uint8_t>(index >> 8);
+            entries.get()[3 * index + 2] = static_cast<std::uint8_t>(index);
         }
         return entries;
     }();
-    return table;
+    return table.get();
 }
 
 }  // namespace bench

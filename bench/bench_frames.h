@@ -24,7 +24,7 @@ struct Frames {
 // The frames of one size, made on first use and kept for the whole run.
 Frames& framesOf(std::size_t width, std::size_t height);
 
-// A saturation table (identity colours), made on first use.
-const std::vector<std::uint8_t>& saturationTable();
+// A saturation table (identity colours) in the camera API's table memory, made on first use.
+const std::uint8_t* saturationTable();
 
 }  // namespace bench

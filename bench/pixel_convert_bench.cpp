@@ -63,7 +63,7 @@ const std::vector<Measured>& measuredConversions() {
         {"demosaic_saturated/linkwell", 3,
          [](Frames& f) {
              lc::demosaicBayerSaturated(f.bayer.data(), f.bgrOut.data(), u32(f.width), u32(f.height),
-                                        bench::saturationTable().data());
+                                        bench::saturationTable());
          }},
         {"uyvy/linkwell", 3,
          [](Frames& f) {

@@ -26,7 +26,7 @@ bool Front::attach() {
     usb_.registerClient(0);
     firewire_.registerClient(0);
     parameterRecord_.reset(new (std::nothrow) CameraDataRecord{});
-    saturationTable_.reset(static_cast<std::uint8_t*>(std::calloc(tables::kSaturationTableBytes, 1)));
+    saturationTable_ = tables::allocateTableMemory(tables::kSaturationTableBytes);
     setSaturationValue(kSaturationUnchanged);
     logTableFlag_ = 0;
     return parameterRecord_ != nullptr && saturationTable_ != nullptr;

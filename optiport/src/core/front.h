@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 #include "bus.h"
@@ -14,6 +13,7 @@
 #include "linkwell/records.h"
 #include "linkwell/streaming.h"
 #include "optiport/optiport.h"
+#include "tables/table_memory.h"
 #include "usb_library.h"
 
 namespace optiport {
@@ -73,9 +73,6 @@ public:
     const std::uint8_t* saturationTable() const { return saturationTable_.get(); }
 
 private:
-    struct FreeDeleter {
-        void operator()(void* block) const { std::free(block); }
-    };
     using Description = std::array<std::uint8_t, FIREWELL_DESCRIPTION_SIZE>;
 
     Bus busOf(const CameraDescriptor* camera, BusOrder order = BusOrder::UsbFirst) const;
@@ -115,7 +112,7 @@ private:
     std::unique_ptr<Description> description_;
     std::unique_ptr<LiveVideoParam> liveParam_;
     std::unique_ptr<LiveVideoParamEx> liveParamEx_;
-    std::unique_ptr<std::uint8_t, FreeDeleter> saturationTable_;
+    tables::TableMemory saturationTable_;
     // Read by the USB library's read thread while a stream runs; written through atomic references.
     alignas(8) std::uint32_t saturationValue_ = kSaturationUnchanged;
     std::uint32_t registerBase_ = 0;
