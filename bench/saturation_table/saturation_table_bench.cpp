@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -17,6 +18,7 @@
 #include "saturation_reference.h"
 #include "tables/saturation_rows.h"
 #include "tables/table_builders.h"
+#include "tables/table_memory.h"
 
 namespace {
 
@@ -27,9 +29,13 @@ constexpr double kMostRatio = 3.0;
 constexpr const char* kMemset = "memset";
 constexpr const char* kFastest = "fastest";
 
-std::vector<std::uint8_t>& tableBuffer() {
-    static std::vector<std::uint8_t> buffer(tables::kSaturationTableBytes, 0);
-    return buffer;
+// The table in the memory the camera API gives it; the memset writes the same memory.
+tables::SaturationTable tableBuffer() {
+    static const tables::TableMemory memory = tables::allocateTableMemory(tables::kSaturationTableBytes);
+    if (memory == nullptr) {
+        std::abort();
+    }
+    return tables::SaturationTable(memory.get(), tables::kSaturationTableBytes);
 }
 
 namespace detail = optiport::tables::detail;
@@ -49,7 +55,7 @@ void rebuildOnOneThread(std::uint32_t value) {
 bool tablesMatchFormula() {
     bool allMatch = true;
     for (const std::uint32_t value : kValues) {
-        tables::buildSaturationTable(value, tables::SaturationTable(tableBuffer()));
+        tables::buildSaturationTable(value, tableBuffer());
         const std::size_t off = optiport_tables_test::countEntriesOffFormula(value, tableBuffer().data());
         std::printf("value %4u: %zu of 16777216 entries off the formula\n", value, off);
         allMatch = allMatch && off == 0;
@@ -79,7 +85,7 @@ void registerBenchmarks() {
                                      [value](benchmark::State& state) {
                                          for (auto _ : state) {
                                              tables::buildSaturationTable(
-                                                 value, tables::SaturationTable(tableBuffer()));
+                                                 value, tableBuffer());
                                              benchmark::ClobberMemory();
                                          }
                                      })
