@@ -79,6 +79,11 @@ CameraServer::~CameraServer() {
 }
 
 bool CameraServer::unplug() {
+    // The name goes first, as a device node vanishes with its device: whoever lists the cameras from
+    // now on does not see one that no longer answers.
+    if (listener_ != nullptr) {
+        listener_->removeName();
+    }
     bool wasPlugged = plugged_.exchange(false);
     wakeVideoReads();
     if (stopped_.exchange(true)) {

@@ -156,7 +156,10 @@ void SocketListener::stop() {
 }
 
 void SocketListener::removeName() {
-    ::unlink(path_.c_str());
+    // Once only: a later camera may have taken the name since.
+    if (!nameRemoved_.exchange(true)) {
+        ::unlink(path_.c_str());
+    }
 }
 
 void SocketListener::close() {

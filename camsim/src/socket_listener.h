@@ -29,7 +29,7 @@ public:
     int accept();
     // Makes accept return -1, at once if it waits. Any thread.
     void stop();
-    // Removes the socket's name from its directory: nobody can connect any more. Any thread.
+    // Removes the socket's name from its directory, once: nobody can connect any more. Any thread.
     void removeName();
     // Removes the name and stops listening; clients still waiting to be accepted are refused. Not while
     // another thread is in accept.
@@ -41,6 +41,7 @@ private:
     const std::string path_;
     int listenFd_;      // -1 once closed
     const int wakeFd_;  // eventfd, readable once stopped
+    std::atomic<bool> nameRemoved_{false};
 };
 
 }  // namespace camsim
