@@ -1,6 +1,7 @@
 #include "device_watch.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -43,6 +44,18 @@ DeviceWatch::~DeviceWatch() {
     }
 }
 
+bool concernsDevices(const char* events, std::size_t length) {
+    for (std::size_t at = 0; at + sizeof(inotify_event) <= length;) {
+        inotify_event event;
+        std::memcpy(&event, events + at, sizeof(event));
+        if ((event.mask & IN_ISDIR) == 0) {
+            return true;
+        }
+        at += sizeof(inotify_event) + event.len;
+    }
+    return false;
+}
+
 void DeviceWatch::run(std::uint32_t window) {
     alignas(inotify_event) char buffer[4096];
     for (;;) {
@@ -55,8 +68,8 @@ void DeviceWatch::run(std::uint32_t window) {
         }
         // One message per batch of entries read: the receiver enumerates everything anew anyway.
         bool changed = false;
-        while (::read(inotifyFd_, buffer, sizeof(buffer)) > 0) {
-            changed = true;
+        for (ssize_t length; (length = ::read(inotifyFd_, buffer, sizeof(buffer))) > 0;) {
+            changed = changed || concernsDevices(buffer, static_cast<std::size_t>(length));
         }
         if (changed) {
             platform::postMessage(window, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);

@@ -2,6 +2,7 @@
 // disappearing) as a device-change message to a window, as the platform announces device-node changes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -13,6 +14,10 @@ inline constexpr std::uint32_t WM_DEVICECHANGE = 0x0219;
 inline constexpr std::uintptr_t DBT_DEVNODES_CHANGED = 0x0007;
 inline constexpr std::uintptr_t DBT_DEVICEARRIVAL = 0x8000;
 inline constexpr std::uintptr_t DBT_DEVICEREMOVECOMPLETE = 0x8004;
+
+// Whether a batch of inotify events of the device directory concerns devices. Folders are never
+// devices, so events about folders alone (such as a simulator's staging folder) are no device change.
+bool concernsDevices(const char* events, std::size_t length);
 
 class DeviceWatch {
 public:
