@@ -22,6 +22,7 @@
 #include "firewell_models.h"
 #include "platform/ipc/message_window.h"
 #include "scene.h"
+#include "counting_window.h"
 #include "test_support.h"
 
 namespace firewell {
@@ -32,47 +33,6 @@ using testsupport::eventually;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kColourFrame = 32 * 16 * 3;  // the small camera's current format
-
-// A window on a thread of its own that counts the messages the backend sends it.
-class MessageCounter {
-public:
-    std::atomic<int> frames{0};
-    std::atomic<int> noRoom{0};
-    std::atomic<int> deviceChanges{0};
-    std::atomic<std::uint32_t> window{0};
-
-    MessageCounter() {
-        thread_ = std::thread([this] {
-            window = platform::createWindow("CTestView", "firewell", [this](platform::WindowHandle w, std::uint32_t m,
-                                                                             std::uintptr_t wp, std::intptr_t lp) {
-                if (m == LINKWELL_WM_FRAME_READY) {
-                    ++frames;
-                } else if (m == LINKWELL_WM_FRAME_ERROR && lp == 4) {
-                    ++noRoom;
-                } else if (m == LINKWELL_WM_DEVICE_CHANGE) {
-                    ++deviceChanges;
-                } else if (m == platform::WM_USER) {
-                    platform::postQuitMessage(0);
-                }
-                return platform::defaultWindowProcedure(w, m, wp, lp);
-            });
-            platform::Message message;
-            while (platform::getMessage(message) == platform::Fetch::Message) {
-                platform::dispatchMessage(message);
-            }
-        });
-        while (window == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    ~MessageCounter() {
-        platform::postMessage(window, platform::WM_USER, 0, 0);
-        thread_.join();
-    }
-
-private:
-    std::thread thread_;
-};
 
 // What a frame callback saw.
 struct CallbackLog {
@@ -278,24 +238,24 @@ TEST_F(FirewellBackend, IdentificationBlockCarriesModelCodeAndSerial) {
 }
 
 TEST_F(FirewellBackend, RegisteredWindowsLearnOfTheAttachedCamerasOnce) {
-    MessageCounter view;
+    testsupport::CountingWindow view;
     EXPECT_EQ(backend.registerClient(0), 1);
-    EXPECT_EQ(backend.registerClient(view.window), 1);
-    EXPECT_EQ(backend.registerClient(view.window), 1);
-    EXPECT_EQ(backend.clients(), std::vector<std::uint32_t>{view.window});
-    EXPECT_TRUE(eventually([&view] { return view.deviceChanges == 1; }));
-    EXPECT_EQ(backend.deregisterClient(view.window), 1);
+    EXPECT_EQ(backend.registerClient(view.handle()), 1);
+    EXPECT_EQ(backend.registerClient(view.handle()), 1);
+    EXPECT_EQ(backend.clients(), std::vector<std::uint32_t>{view.handle()});
+    EXPECT_TRUE(eventually([&view] { return view.count(LINKWELL_WM_DEVICE_CHANGE) == 1; }));
+    EXPECT_EQ(backend.deregisterClient(view.handle()), 1);
     EXPECT_TRUE(backend.clients().empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(view.deviceChanges, 1);
+    EXPECT_EQ(view.count(LINKWELL_WM_DEVICE_CHANGE), 1);
 }
 
 TEST(FirewellClients, WithoutCamerasNothingIsAnnounced) {
-    MessageCounter view;
+    testsupport::CountingWindow view;
     Backend backend([] { return std::vector<std::string>{}; });
-    EXPECT_EQ(backend.registerClient(view.window), 1);
+    EXPECT_EQ(backend.registerClient(view.handle()), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(view.deviceChanges, 0);
+    EXPECT_EQ(view.count(LINKWELL_WM_DEVICE_CHANGE), 0);
 }
 
 TEST_F(FirewellBackend, KeepsTheChangeFunction) {
@@ -309,45 +269,45 @@ TEST_F(FirewellBackend, KeepsTheChangeFunction) {
 }
 
 TEST_F(FirewellBackend, LiveVideoPostsFramesAndTransmitsUntilStopped) {
-    MessageCounter view;
-    const LiveVideoParam param = liveParam(view.window, destination.data());
+    testsupport::CountingWindow view;
+    const LiveVideoParam param = liveParam(view.handle(), destination.data());
     EXPECT_FALSE(transmitting());
     ASSERT_EQ(backend.liveVideoStart(small(), &param), 1);
     EXPECT_TRUE(transmitting());
-    EXPECT_TRUE(eventually([&view] { return view.frames >= 3; }));
+    EXPECT_TRUE(eventually([&view] { return view.count(LINKWELL_WM_FRAME_READY) >= 3; }));
     EXPECT_EQ(backend.liveVideoStop(small()), 1);
     EXPECT_FALSE(transmitting());
     // Every frame rendered (numbered from 0, the last one in the buffer) was announced once; none after
     // the stop.
     const int last = frameNumberOf(destination, smallColourGeometry());
     ASSERT_GE(last, 2);
-    EXPECT_TRUE(eventually([&view, last] { return view.frames == last + 1; }));
+    EXPECT_TRUE(eventually([&view, last] { return view.count(LINKWELL_WM_FRAME_READY) == last + 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(view.frames, last + 1);
-    EXPECT_EQ(view.noRoom, 0);
+    EXPECT_EQ(view.count(LINKWELL_WM_FRAME_READY), last + 1);
+    EXPECT_EQ(view.count(LINKWELL_WM_FRAME_ERROR, 4), 0);
 }
 
 TEST_F(FirewellBackend, StartingAgainWhileRunningKeepsTheRunningStream) {
-    MessageCounter firstView;
-    MessageCounter secondView;
+    testsupport::CountingWindow firstView;
+    testsupport::CountingWindow secondView;
     Bytes other(kColourFrame, 0);
-    const LiveVideoParam first = liveParam(firstView.window, destination.data());
-    const LiveVideoParam second = liveParam(secondView.window, other.data());
+    const LiveVideoParam first = liveParam(firstView.handle(), destination.data());
+    const LiveVideoParam second = liveParam(secondView.handle(), other.data());
     ASSERT_EQ(backend.liveVideoStart(small(), &first), 1);
     EXPECT_EQ(backend.liveVideoStart(small(), &second), 1);
-    EXPECT_TRUE(eventually([&firstView] { return firstView.frames >= 3; }));
+    EXPECT_TRUE(eventually([&firstView] { return firstView.count(LINKWELL_WM_FRAME_READY) >= 3; }));
     backend.liveVideoStop(small());
-    EXPECT_EQ(secondView.frames, 0);
+    EXPECT_EQ(secondView.count(LINKWELL_WM_FRAME_READY), 0);
     EXPECT_EQ(other, Bytes(kColourFrame, 0));
     // Stopped, a start with the second record streams into its buffer and to its window.
     ASSERT_EQ(backend.liveVideoStart(small(), &second), 1);
-    EXPECT_TRUE(eventually([&secondView] { return secondView.frames >= 2; }));
+    EXPECT_TRUE(eventually([&secondView] { return secondView.count(LINKWELL_WM_FRAME_READY) >= 2; }));
     backend.liveVideoStop(small());
     EXPECT_NE(other, Bytes(kColourFrame, 0));
 }
 
 TEST_F(FirewellBackend, StartsThatCannotRunAnswerZero) {
-    MessageCounter view;
+    testsupport::CountingWindow view;
     // A one-page buffer followed by a page that cannot be written: room for the 32 x 16 frame only.
     const long page = ::sysconf(_SC_PAGESIZE);
     void* mapping = ::mmap(nullptr, 2 * static_cast<std::size_t>(page), PROT_READ | PROT_WRITE,
@@ -365,9 +325,9 @@ TEST_F(FirewellBackend, StartsThatCannotRunAnswerZero) {
         std::function<void()> prepare;
         std::function<std::int32_t()> start;
     };
-    const LiveVideoParam good = liveParam(view.window, destination.data());
-    const LiveVideoParam noBuffer = liveParam(view.window, nullptr);
-    const LiveVideoParam page1 = liveParam(view.window, onePage);
+    const LiveVideoParam good = liveParam(view.handle(), destination.data());
+    const LiveVideoParam noBuffer = liveParam(view.handle(), nullptr);
+    const LiveVideoParam page1 = liveParam(view.handle(), onePage);
     const LiveVideoParamEx noEvent = liveParamEx(destination.data(), 0);
     const LiveVideoParamEx closedEvent = liveParamEx(destination.data(), closedFd);
     const LiveVideoParamEx plainEx = liveParamEx(destination.data());
@@ -529,7 +489,7 @@ TEST_F(FirewellBackend, CaptureAppliesTheCallersSaturation) {
 }
 
 TEST_F(FirewellBackend, CapturesThatCannotRunAnswerZeroAndWriteNothing) {
-    MessageCounter view;
+    testsupport::CountingWindow view;
     Bytes other(kColourFrame, 0);
     std::uint8_t* withNull[] = {other.data(), nullptr};
     std::uint8_t* good[] = {other.data()};
@@ -545,7 +505,7 @@ TEST_F(FirewellBackend, CapturesThatCannotRunAnswerZeroAndWriteNothing) {
                           Case{"a destination missing", small(), 2, withNull, false},
                           Case{"live video running", small(), 1, good, true}}) {
         SCOPED_TRACE(c.what);
-        const LiveVideoParam live = liveParam(view.window, destination.data());
+        const LiveVideoParam live = liveParam(view.handle(), destination.data());
         if (c.streaming) {
             ASSERT_EQ(backend.liveVideoStart(small(), &live), 1);
         }
@@ -560,9 +520,9 @@ TEST_F(FirewellBackend, CapturesThatCannotRunAnswerZeroAndWriteNothing) {
 }
 
 TEST_F(FirewellBackend, SoftwareResetStopsTheStreamAndRestoresFactorySettings) {
-    MessageCounter view;
+    testsupport::CountingWindow view;
     ASSERT_EQ(backend.writeQuadlet(invertQuadlet(7), kBase + 0x800, small()), 1);
-    const LiveVideoParam param = liveParam(view.window, destination.data());
+    const LiveVideoParam param = liveParam(view.handle(), destination.data());
     ASSERT_EQ(backend.liveVideoStart(small(), &param), 1);
     EXPECT_EQ(backend.resetCamera(small()), 1);
     EXPECT_FALSE(transmitting());

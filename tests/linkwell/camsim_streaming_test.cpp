@@ -16,6 +16,7 @@
 #include "linkwell/streaming.h"
 #include "platform/ipc/message_window.h"
 #include "simulated_cameras.h"
+#include "counting_window.h"
 #include "test_support.h"
 
 namespace {
@@ -36,46 +37,6 @@ template <typename Case>
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     return info.param.name;
 }
-
-// A window on a thread of its own that counts the frames announced to it.
-class FrameWindow {
-public:
-    FrameWindow() {
-        thread_ = std::thread([this] {
-            handle_ = platform::createWindow(
-                "CamsimStreamView", "frames",
-                [this](platform::WindowHandle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {
-                    if (m == LINKWELL_WM_FRAME_READY) {
-                        ++frames_;
-                    } else if (m == platform::WM_USER) {
-                        platform::postQuitMessage(0);
-                    }
-                    return platform::defaultWindowProcedure(w, m, wp, lp);
-                });
-            platform::Message message;
-            while (platform::getMessage(message) == platform::Fetch::Message) {
-                platform::dispatchMessage(message);
-            }
-        });
-        while (handle_ == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    ~FrameWindow() {
-        platform::postMessage(handle_, platform::WM_USER, 0, 0);
-        thread_.join();
-    }
-    FrameWindow(const FrameWindow&) = delete;
-    FrameWindow& operator=(const FrameWindow&) = delete;
-
-    LinkwellWindow handle() const { return handle_; }
-    int frames() const { return frames_.load(); }
-
-private:
-    std::atomic<LinkwellWindow> handle_{0};
-    std::atomic<int> frames_{0};
-    std::thread thread_;
-};
 
 // A converted picture: `width` x `height` pixels, bottom row first, B G R or grey.
 struct Picture {
@@ -204,14 +165,14 @@ class LiveVideoTest : public CamsimStreaming, public ::testing::WithParamInterfa
 TEST_P(LiveVideoTest, StreamsPicturesOfTheSceneUntilStopped) {
     const LiveCase& c = GetParam();
     open(catalogueModel(c.model), false);
-    FrameWindow window;
+    testsupport::CountingWindow window;
     Bytes destination(c.width * c.height * 3, 0);
     LiveVideoParam param{};
     param.hNotifyWnd = window.handle();
     param.pDestination = destination.data();
     param.pSaturationTable = saturationTable();
     ASSERT_EQ(USBLiveVideoStart(name.c_str(), &param), 1);
-    ASSERT_TRUE(eventually([&] { return window.frames() >= 3; }));
+    ASSERT_TRUE(eventually([&] { return window.count(LINKWELL_WM_FRAME_READY) >= 3; }));
     EXPECT_EQ(USBLiveVideoStop(name.c_str()), 1);
     EXPECT_TRUE(stopped());
     EXPECT_EQ(camera->stream(), std::nullopt) << "the read thread stopped the stream";
@@ -281,14 +242,14 @@ class UnplugWhileStreamingTest : public CamsimStreaming, public ::testing::WithP
 
 TEST_P(UnplugWhileStreamingTest, EndsTheReadThreadAndStopReturnsAtOnce) {
     open(catalogueModel("colour.json"), true);
-    FrameWindow window;
+    testsupport::CountingWindow window;
     Bytes destination(1280 * 1024 * 3);
     LiveVideoParam param{};
     param.hNotifyWnd = window.handle();
     param.pDestination = destination.data();
     param.pSaturationTable = saturationTable();
     ASSERT_EQ(USBLiveVideoStart(name.c_str(), &param), 1);
-    ASSERT_TRUE(eventually([&] { return window.frames() > 0; }));
+    ASSERT_TRUE(eventually([&] { return window.count(LINKWELL_WM_FRAME_READY) > 0; }));
     if (GetParam().holdARead) {
         camera->holdNextVideoRead();
         const std::uint64_t reads = camera->videoReads();

@@ -20,6 +20,7 @@
 #include "platform/ipc/message_window.h"
 #include "process_attach.h"
 #include "stream_plan.h"
+#include "counting_window.h"
 #include "test_support.h"
 
 namespace {
@@ -114,45 +115,6 @@ private:
     Bytes request_ = Bytes(36, 0);
 };
 
-// A window on a thread of its own that counts the streaming messages it gets.
-class MessageCounter {
-public:
-    std::atomic<int> frames{0};
-    std::atomic<int> noRoom{0};
-    std::atomic<int> wrongSize{0};
-    std::atomic<LinkwellWindow> window{0};
-
-    MessageCounter() {
-        thread_ = std::thread([this] {
-            window = platform::createWindow("CTestView", "stream", [this](platform::WindowHandle w, std::uint32_t m,
-                                                                           std::uintptr_t wp, std::intptr_t lp) {
-                if (m == LINKWELL_WM_FRAME_READY) {
-                    ++frames;
-                } else if (m == LINKWELL_WM_FRAME_ERROR) {
-                    ++(lp == 4 ? noRoom : wrongSize);
-                } else if (m == platform::WM_USER) {
-                    platform::postQuitMessage(0);
-                }
-                return platform::defaultWindowProcedure(w, m, wp, lp);
-            });
-            platform::Message message;
-            while (platform::getMessage(message) == platform::Fetch::Message) {
-                platform::dispatchMessage(message);
-            }
-        });
-        while (window == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    ~MessageCounter() {
-        platform::postMessage(window, platform::WM_USER, 0, 0);
-        thread_.join();
-    }
-
-private:
-    std::thread thread_;
-};
-
 class Streaming : public testing::Test {
 protected:
     TempDir dir;
@@ -224,11 +186,11 @@ protected:
 
 TEST_F(Streaming, LiveStartProgramsTheCameraAndStreamsConvertedFrames) {
     prepare(640, 480, 8, 24, 1);
-    MessageCounter messages;
+    testsupport::CountingWindow messages;
     Bytes destination(640 * 480 * 3, 0);
-    LiveVideoParam param = liveParam(messages.window, destination.data());
+    LiveVideoParam param = liveParam(messages.handle(), destination.data());
     ASSERT_EQ(USBLiveVideoStart(kName, &param), 1);
-    ASSERT_TRUE(eventually([&] { return messages.frames >= 3; }));
+    ASSERT_TRUE(eventually([&] { return messages.count(LINKWELL_WM_FRAME_READY) >= 3; }));
     EXPECT_EQ(destination.front(), 100) << "a flat mosaic demosaics to the same flat picture";
     EXPECT_EQ(destination.back(), 100);
     EXPECT_EQ(USBLiveVideoStop(kName), 1);
@@ -256,27 +218,27 @@ TEST_F(Streaming, DamagedTransfersAreDroppedAndWrongSizesAnnouncedInMessageModeO
     camera.outcome = [](int n) {
         return n == 1 ? ReadOutcome::WrongSize : n == 2 ? ReadOutcome::BadMarkers : ReadOutcome::Good;
     };
-    MessageCounter messages;
+    testsupport::CountingWindow messages;
     Bytes destination(64 * 32, 0);
-    LiveVideoParam param = liveParam(messages.window, destination.data());
+    LiveVideoParam param = liveParam(messages.handle(), destination.data());
     ASSERT_EQ(USBLiveVideoStart(kName, &param), 1);
-    ASSERT_TRUE(eventually([&] { return messages.frames >= 33 * 3; }));
+    ASSERT_TRUE(eventually([&] { return messages.count(LINKWELL_WM_FRAME_READY) >= 33 * 3; }));
     EXPECT_EQ(camera.word(5), 33u) << "small frames are batched";
-    EXPECT_EQ(messages.wrongSize.load(), 1);
-    EXPECT_EQ(messages.noRoom.load(), 0);
+    EXPECT_EQ(messages.count(LINKWELL_WM_FRAME_ERROR, 5), 1);
+    EXPECT_EQ(messages.count(LINKWELL_WM_FRAME_ERROR, 4), 0);
     EXPECT_EQ(USBLiveVideoStop(kName), 1);
     EXPECT_EQ(camera.starts.load(), 1) << "damaged transfers never restart the stream";
 }
 
 TEST_F(Streaming, QuasiColourAnnouncesOnceEveryThreeTransfers) {
     prepare(320, 240, 8, 24, 255);
-    MessageCounter messages;
+    testsupport::CountingWindow messages;
     Bytes destination(320 * 240 * 3, 0);
-    LiveVideoParam param = liveParam(messages.window, destination.data());
+    LiveVideoParam param = liveParam(messages.handle(), destination.data());
     camera.blockOnRead = 30;
     ASSERT_EQ(USBLiveVideoStart(kName, &param), 1);
     ASSERT_TRUE(eventually([&] { return camera.reads > 30; }));
-    EXPECT_TRUE(eventually([&] { return messages.frames == 10; })) << messages.frames;
+    EXPECT_TRUE(eventually([&] { return messages.count(LINKWELL_WM_FRAME_READY) == 10; })) << messages.count(LINKWELL_WM_FRAME_READY);
     EXPECT_EQ(destination[0], 100);
     camera.release = true;
     EXPECT_EQ(USBLiveVideoStop(kName), 1);
@@ -284,11 +246,11 @@ TEST_F(Streaming, QuasiColourAnnouncesOnceEveryThreeTransfers) {
 
 TEST_F(Streaming, StartWhileRunningAnswersOneAndSendsNothing) {
     prepare(640, 480, 8, 8, 1);
-    MessageCounter messages;
+    testsupport::CountingWindow messages;
     Bytes destination(640 * 480, 0);
-    LiveVideoParam param = liveParam(messages.window, destination.data());
+    LiveVideoParam param = liveParam(messages.handle(), destination.data());
     ASSERT_EQ(USBLiveVideoStart(kName, &param), 1);
-    ASSERT_TRUE(eventually([&] { return messages.frames > 0; }));
+    ASSERT_TRUE(eventually([&] { return messages.count(LINKWELL_WM_FRAME_READY) > 0; }));
     const std::size_t writes = requestsOf(kWrite).size();
     EXPECT_EQ(USBLiveVideoStart(kName, &param), 1);
     CaptureParam capture{};
@@ -303,9 +265,9 @@ TEST_F(Streaming, StartWhileRunningAnswersOneAndSendsNothing) {
 
 TEST_F(Streaming, ShutterAboveTheMaximumIsClampedAndWrittenBack) {
     DeviceState& state = prepare(640, 480, 8, 8, 1, 2000);
-    MessageCounter messages;
+    testsupport::CountingWindow messages;
     Bytes destination(640 * 480, 0);
-    LiveVideoParam param = liveParam(messages.window, destination.data());
+    LiveVideoParam param = liveParam(messages.handle(), destination.data());
     ASSERT_EQ(USBLiveVideoStart(kName, &param), 1);
     const Frame shutter = requestsOf(kWrite)[4];
     EXPECT_EQ((Bytes(shutter.input.begin() + 8, shutter.input.end())), (Bytes{0, 8, 0x08, 0x1C, 0x01, 0xE0, 0, 0}));
@@ -352,13 +314,13 @@ TEST_F(Streaming, FiftyTwoGoodTransfersRenewTheRestartBudget) {
 
 TEST_F(Streaming, StopDuringABlockedReadTakesEffectWhenItReturns) {
     prepare(640, 480, 8, 8, 1);
-    MessageCounter messages;
+    testsupport::CountingWindow messages;
     Bytes destination(640 * 480, 0);
-    LiveVideoParam param = liveParam(messages.window, destination.data());
+    LiveVideoParam param = liveParam(messages.handle(), destination.data());
     camera.blockOnRead = 3;
     ASSERT_EQ(USBLiveVideoStart(kName, &param), 1);
     ASSERT_TRUE(eventually([&] { return camera.reads > 3; }));
-    ASSERT_TRUE(eventually([&] { return messages.frames == 3; }));
+    ASSERT_TRUE(eventually([&] { return messages.count(LINKWELL_WM_FRAME_READY) == 3; }));
     std::thread releaser([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         camera.release = true;
@@ -368,18 +330,18 @@ TEST_F(Streaming, StopDuringABlockedReadTakesEffectWhenItReturns) {
     EXPECT_TRUE(stopped());
     EXPECT_EQ(camera.reads.load(), 4) << "no read after the stop";
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(messages.frames.load(), 3) << "the data of the read that was waiting is not used";
+    EXPECT_EQ(messages.count(LINKWELL_WM_FRAME_READY), 3) << "the data of the read that was waiting is not used";
 }
 
 TEST_F(Streaming, SixteenBitColourCodesAnnounceWithoutWriting) {
     for (std::uint32_t code : {200u, 210u}) {
         prepare(320, 240, 16, 24, code);
         camera.startMarker = 0x01;
-        MessageCounter messages;
+        testsupport::CountingWindow messages;
         Bytes destination(320 * 240 * 3, 7);
-        LiveVideoParam param = liveParam(messages.window, destination.data());
+        LiveVideoParam param = liveParam(messages.handle(), destination.data());
         ASSERT_EQ(USBLiveVideoStart(kName, &param), 1);
-        ASSERT_TRUE(eventually([&] { return messages.frames >= 2; }));
+        ASSERT_TRUE(eventually([&] { return messages.count(LINKWELL_WM_FRAME_READY) >= 2; }));
         EXPECT_EQ(USBLiveVideoStop(kName), 1);
         EXPECT_EQ(destination, Bytes(320 * 240 * 3, 7)) << code;
     }
@@ -387,12 +349,12 @@ TEST_F(Streaming, SixteenBitColourCodesAnnounceWithoutWriting) {
 
 TEST_F(Streaming, DestinationWithoutRoomIsAFrameError) {
     prepare(640, 480, 8, 24, 1);
-    MessageCounter messages;
+    testsupport::CountingWindow messages;
     Bytes small(1000);
-    LiveVideoParam param = liveParam(messages.window, small.data());
+    LiveVideoParam param = liveParam(messages.handle(), small.data());
     ASSERT_EQ(USBLiveVideoStart(kName, &param), 1);
-    ASSERT_TRUE(eventually([&] { return messages.noRoom >= 2; }));
-    EXPECT_EQ(messages.frames.load(), 0);
+    ASSERT_TRUE(eventually([&] { return messages.count(LINKWELL_WM_FRAME_ERROR, 4) >= 2; }));
+    EXPECT_EQ(messages.count(LINKWELL_WM_FRAME_READY), 0);
     EXPECT_EQ(USBLiveVideoStop(kName), 1);
 }
 
@@ -598,11 +560,11 @@ TEST_F(Streaming, ExtendedCaptureWithExternalBuffersLeavesTheRawTransfers) {
 
 TEST_F(Streaming, UnpluggedCameraEndsTheStream) {
     prepare(640, 480, 8, 8, 1);
-    MessageCounter messages;
+    testsupport::CountingWindow messages;
     Bytes destination(640 * 480);
-    LiveVideoParam param = liveParam(messages.window, destination.data());
+    LiveVideoParam param = liveParam(messages.handle(), destination.data());
     ASSERT_EQ(USBLiveVideoStart(kName, &param), 1);
-    ASSERT_TRUE(eventually([&] { return messages.frames > 0; }));
+    ASSERT_TRUE(eventually([&] { return messages.count(LINKWELL_WM_FRAME_READY) > 0; }));
     device.reset();
     EXPECT_TRUE(eventually([&] { return stopped(); }));
     EXPECT_EQ(USBLiveVideoStop(kName), 1);
