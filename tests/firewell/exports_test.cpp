@@ -1,6 +1,5 @@
 // libfirewell.so as the camera API front links it: exactly the backend's named exports, and each of them
 // serving a configured camera through the C interface.
-#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -17,25 +16,6 @@
 
 namespace {
 
-std::set<std::string> definedDynamicSymbols(const std::string& library) {
-    std::set<std::string> names;
-    const std::string command = "nm -D --defined-only '" + library + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return names;
-    }
-    char line[512];
-    while (std::fgets(line, sizeof(line), pipe) != nullptr) {
-        char type = 0;
-        char name[400] = {};
-        if (std::sscanf(line, "%*s %c %399s", &type, name) == 2) {
-            names.insert(name);
-        }
-    }
-    ::pclose(pipe);
-    return names;
-}
-
 TEST(FirewellExports, SharedLibraryExportsExactlyTheBackendsNames) {
     const std::set<std::string> expected = {
         "ControlLink",        "DeRegisterClient",        "DeviceSWReset",     "Get1394NodeAddress",
@@ -43,7 +23,7 @@ TEST(FirewellExports, SharedLibraryExportsExactlyTheBackendsNames) {
         "LiveVideoStartEx",   "LiveVideoStop",           "ReadDeviceParams",  "ReadQuadletFromDevice",
         "RegisterClient",     "WriteQuadletToDevice",    "i1394_CaptureFrame", "i1394_GetCameraID",
         "i1394_RegisterPNPFunction", "i1394_VideoOnCallbackStart"};
-    EXPECT_EQ(definedDynamicSymbols(FIREWELL_SHARED_LIBRARY), expected);
+    EXPECT_EQ(testsupport::definedDynamicSymbols(FIREWELL_SHARED_LIBRARY), expected);
 }
 
 TEST(FirewellExports, ServeAConfiguredCameraEndToEnd) {

@@ -1,34 +1,14 @@
 // The shared library exports exactly Linkwell's named exports, and the ordinal table the front binds
 // by is complete and consistent.
-#include <cstdio>
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "linkwell/ordinals.h"
+#include "test_support.h"
 
 namespace {
-
-
-std::set<std::string> definedDynamicSymbols(const std::string& library) {
-    std::set<std::string> names;
-    std::string command = "nm -D --defined-only '" + library + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return names;
-    }
-    char line[512];
-    while (std::fgets(line, sizeof(line), pipe) != nullptr) {
-        char type = 0;
-        char name[400] = {};
-        if (std::sscanf(line, "%*s %c %399s", &type, name) == 2) {
-            names.insert(name);
-        }
-    }
-    ::pclose(pipe);
-    return names;
-}
 
 TEST(Exports, OrdinalTableIsOneToThirtyWithDistinctNames) {
     std::set<std::string> names;
@@ -51,7 +31,7 @@ TEST(Exports, SharedLibraryExportsExactlyTheNamedExports) {
     for (const char* named : g_LinkwellNamedExports) {
         expected.insert(named);
     }
-    EXPECT_EQ(definedDynamicSymbols(LINKWELL_SHARED_LIBRARY), expected);
+    EXPECT_EQ(testsupport::definedDynamicSymbols(LINKWELL_SHARED_LIBRARY), expected);
 }
 
 }  // namespace

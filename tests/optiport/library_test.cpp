@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,21 @@ TEST_F(Library, ACApplicationStreamsAndCapturesFromEveryCamera) {
     EXPECT_EQ(lines[1].rfind("USB Colour LC130-0: USB camera, init 2048", 0), 0u) << lines[1];
     EXPECT_EQ(lines[2].rfind("USB Mono LM030-1: USB camera, init 2048", 0), 0u) << lines[2];
     EXPECT_EQ(lines[3], "all cameras passed");
+}
+
+TEST(LibraryExports, TheApiCallsAndTheMessageWindowCallsAndNothingElse) {
+    const std::set<std::string> expected = {
+        "CameraSWReset",    "CaptureStreamFrame",   "ControlCameraLink",     "DeRegisterApp",
+        "GetAutoFeature",   "GetCameraFeature",     "GetCameraID",           "GetCameraList",
+        "GetCameraParams",  "GetData",              "GetOnOffFeature",       "InitCamera",
+        "LoadParams",       "LockFrames",           "LockFramesEx",          "MemGetAlarmBuffer",
+        "MemGetContainer",  "MemGetContainerInfo",  "MemGetInternalMemInfo", "MemRecordContainer",
+        "RegisterApp",      "RegisterPNPFunction",  "ResetCamera",           "SaveParams",
+        "SetAutoFeature",   "SetCameraFeature",     "SetFormat",             "SetOnOffFeature",
+        "SetScanArea",      "StartVideoStream",     "StartVideoStreamEx",    "StopVideoStream",
+        "UpdateDACTable",   "VideoOnCallbackStart", "OptiportCreateWindow",  "OptiportDestroyWindow",
+        "OptiportMessageFd", "OptiportPumpMessages"};
+    EXPECT_EQ(testsupport::definedDynamicSymbols(OPTIPORT_SHARED_LIBRARY), expected);
 }
 
 TEST_F(Library, AUsbLibraryWithoutEveryOrdinalKeepsTheApplicationFromStarting) {

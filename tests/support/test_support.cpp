@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -294,6 +295,25 @@ int ChildProcess::wait(int timeoutMs) {
 }
 
 void ChildProcess::kill(int signal) { ::kill(pid_, signal); }
+
+std::set<std::string> definedDynamicSymbols(const std::string& library) {
+    std::set<std::string> names;
+    std::string command = "nm -D --defined-only '" + library + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return names;
+    }
+    char line[512];
+    while (std::fgets(line, sizeof(line), pipe) != nullptr) {
+        char type = 0;
+        char name[400] = {};
+        if (std::sscanf(line, "%*s %c %399s", &type, name) == 2) {
+            names.insert(name);
+        }
+    }
+    ::pclose(pipe);
+    return names;
+}
 
 bool eventually(const std::function<bool()>& condition, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

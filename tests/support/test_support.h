@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sys/types.h>
 #include <string>
 #include <thread>
@@ -127,6 +128,10 @@ private:
     bool reaped_ = false;
     int exitCode_ = -1;
 };
+
+// The names a shared library exports (its defined dynamic symbols, as nm lists them); empty when nm
+// cannot be run.
+std::set<std::string> definedDynamicSymbols(const std::string& library);
 
 // Polls `condition` every few milliseconds until it holds or `timeoutMs` passes; its last result.
 bool eventually(const std::function<bool()>& condition, int timeoutMs = 10000);
