@@ -125,11 +125,11 @@ int32_t USBCaptureFrame(const char* szCameraName, const CaptureParam* pParam) {
     for (;;) {
         std::uint32_t returned = 0;
         if (!readTransfer(handle, {buffer.get(), sizes.transfer}, &returned)) {
+            // The frames asked for did not all arrive: a failure, whether or not the stop is taken.
             if (!stopStream(handle)) {
                 platform::trace("USBCaptureFrame unable to stop stream \r\n");
-                return finish(0);
             }
-            return normalEnd();
+            return finish(0);
         }
         if (returned != sizes.transfer) {
             platform::trace("USBCaptureFrame: Received data's size is not equal for the request \r\n");
@@ -203,8 +203,9 @@ int32_t USBCaptureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
     int internalIndex = 0;
     if (raw) {
         platform::trace("USBCaptureFrameEx: Get external buffers \r\n");
+        // Every buffer of the ring receives whole transfers, so every one must have room for them.
         if (ring->nBuffers == 0 || ring->nBuffers > LINKWELL_MAX_DIRECT_BUFFERS ||
-            !platform::isWritableRange(ring->pDirectBuffer[0], sizes.transfer)) {
+            firstRingBufferWithoutRoom(*ring, sizes.transfer) < ring->nBuffers) {
             return fail(7);
         }
     } else {

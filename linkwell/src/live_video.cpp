@@ -67,13 +67,11 @@ Ring checkRing(const DirectBufferRing* ring, std::uint32_t transferBytes, const 
         platform::trace("%s: bDirectBuffer mode is not set  \r\n", caller);
         return Ring::Internal;
     }
-    for (std::uint32_t i = 0; i < ring->nBuffers; ++i) {
-        if (!platform::isWritableRange(ring->pDirectBuffer[i], transferBytes)) {
-            platform::trace("%s: Device %d Not enough room for the ImgWidth = %d, ImgHeight = %d  at the "
-                            "pLiveVideoParamEx->pDirectBuffer[%d]\r\n",
-                            caller, index, read.Width, read.Height, i);
-            return Ring::NoRoom;
-        }
+    if (std::uint32_t i = firstRingBufferWithoutRoom(*ring, transferBytes); i < ring->nBuffers) {
+        platform::trace("%s: Device %d Not enough room for the ImgWidth = %d, ImgHeight = %d  at the "
+                        "pLiveVideoParamEx->pDirectBuffer[%d]\r\n",
+                        caller, index, read.Width, read.Height, i);
+        return Ring::NoRoom;
     }
     platform::trace("%s: bDirectBuffer mode is set  \r\n", caller);
     return Ring::Direct;

@@ -1,5 +1,7 @@
 #include "stream_setup.h"
 
+#include "platform/memory_check.h"
+
 #include "linkwell/linkwell.h"
 
 namespace linkwell {
@@ -26,6 +28,15 @@ void takeFormat(ReadParameters& read, const DeviceState& device, int index) {
 std::uint32_t presetSaturation(DeviceState& device) {
     return readPresetField(device.working(), device.layout(), device.currentPreset(), PresetField::Saturation)
         .value_or(0);
+}
+
+std::uint32_t firstRingBufferWithoutRoom(const DirectBufferRing& ring, std::uint32_t transferBytes) {
+    for (std::uint32_t i = 0; i < ring.nBuffers; ++i) {
+        if (!platform::isWritableRange(ring.pDirectBuffer[i], transferBytes)) {
+            return i;
+        }
+    }
+    return ring.nBuffers;
 }
 
 }  // namespace linkwell

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "device_state.h"
+#include "linkwell/streaming.h"
 
 namespace linkwell {
 
@@ -16,5 +17,9 @@ void takeFormat(ReadParameters& read, const DeviceState& device, int index);
 
 // The saturation of the current preset.
 std::uint32_t presetSaturation(DeviceState& device);
+
+// The first buffer of the caller's ring (of `nBuffers` buffers, already checked to be 1 to 32) that has
+// no writable room for `transferBytes`; nBuffers when every one has room.
+std::uint32_t firstRingBufferWithoutRoom(const DirectBufferRing& ring, std::uint32_t transferBytes);
 
 }  // namespace linkwell

@@ -17,6 +17,7 @@
 #include "device_table.h"
 #include "linkwell/linkwell.h"
 #include "linkwell/streaming.h"
+#include "platform/device_wire.h"
 #include "platform/ipc/message_window.h"
 #include "process_attach.h"
 #include "stream_plan.h"
@@ -495,7 +496,7 @@ TEST_F(Streaming, QuasiColourCaptureCountsOnlyTheThirdPlane) {
     EXPECT_EQ(frames[1][2], 100) << "all three planes reached the second picture";
 }
 
-TEST_F(Streaming, CaptureThatCannotReadEndsNormallyOnceTheStreamStops) {
+TEST_F(Streaming, CaptureThatCannotReadStopsTheStreamAndFails) {
     prepare(640, 480, 8, 8, 1);
     camera.outcome = [](int) { return ReadOutcome::Fail; };
     Bytes frame(640 * 480);
@@ -504,7 +505,8 @@ TEST_F(Streaming, CaptureThatCannotReadEndsNormallyOnceTheStreamStops) {
     param.uFrames = 1;
     param.pSaturationTable = saturationTable.data();
     param.pDestinations = destinations;
-    EXPECT_EQ(USBCaptureFrame(kName, &param), 1);
+    EXPECT_EQ(USBCaptureFrame(kName, &param), 0) << "no frame arrived";
+    EXPECT_EQ(requestsOf(platform::kIoctlStopStream).size(), 1u) << "the stream was stopped";
     EXPECT_TRUE(stopped());
     param.pSaturationTable = nullptr;
     EXPECT_EQ(USBCaptureFrame(kName, &param), 0);
@@ -553,6 +555,12 @@ TEST_F(Streaming, ExtendedCaptureWithExternalBuffersLeavesTheRawTransfers) {
     EXPECT_EQ(buffers[0].front(), 0x01);
     EXPECT_EQ(buffers[1].back(), 0x02);
     EXPECT_EQ(ring.pLastFrame, buffers[0].data()) << "the third transfer went to the first buffer again";
+    ring.pDirectBuffer[1] = nullptr;
+    const int readsBefore = camera.reads.load();
+    EXPECT_EQ(USBCaptureFrameEx(kName, &param), 7) << "every buffer of the ring needs room, not just the first";
+    EXPECT_EQ(camera.reads.load(), readsBefore) << "refused before the stream starts";
+    EXPECT_TRUE(stopped()) << "the device is given back";
+    ring.pDirectBuffer[1] = buffers[1].data();
     camera.outcome = [](int) { return ReadOutcome::Fail; };
     EXPECT_EQ(USBCaptureFrameEx(kName, &param), 9);
     EXPECT_TRUE(stopped());
