@@ -96,6 +96,8 @@ void notificationThread(ChangeContext& ctx) {
     {
         std::lock_guard guard(ctx.lock);
         ctx.event.reset();
+        // A later registration starts a new thread instead of handing its function to this one.
+        ctx.running = false;
     }
     platform::trace("Exit PNPFunctionThread\r\n");
 }
@@ -183,13 +185,17 @@ int32_t USBRegisterPNPFunction(LinkwellChangeFunction pFunction, uintptr_t uUser
             return 1;
         }
         context->changed = false;
+        context->running = true;
+    }
+    if (context->thread.joinable()) {
+        context->thread.join();  // a thread that ended by itself (its event could not be had)
     }
     try {
         context->thread = std::thread(notificationThread, std::ref(*context));
     } catch (const std::system_error&) {
+        context->running = false;
         return 0;
     }
-    context->running = true;
     platform::trace("USBRegisterPNPFunction: hThread = %x\r\n", 1u);
     return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -27,7 +28,11 @@ DeviceWatch::DeviceWatch(const std::string& directory, std::uint32_t window) {
         platform::trace("cannot watch the device directory %s\r\n", directory.c_str());
         return;
     }
-    thread_ = std::thread([this, window] { run(window); });
+    try {
+        thread_ = std::thread([this, window] { run(window); });
+    } catch (const std::system_error&) {
+        platform::trace("cannot start watching the device directory %s\r\n", directory.c_str());
+    }
 }
 
 DeviceWatch::~DeviceWatch() {

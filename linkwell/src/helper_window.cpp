@@ -179,6 +179,7 @@ extern "C" int32_t DLL_Thread(void) {
     platform::trace("SharedData->g_hWnd = 0x%x\r\n", window);
     if (!platform::setTimer(window, kLivenessTimer, kLivenessPeriodMs)) {
         platform::trace("Failed to create Timer = 0x%x\r\n", 0u);
+        storeShared(data->g_hWnd, 0);  // nobody is to wait for a window that is gone
         platform::destroyWindow(window);
         return 0;
     }
@@ -203,6 +204,7 @@ extern "C" int32_t DLL_Thread(void) {
     watch.reset();
     platform::killTimer(window, kLivenessTimer);
     storeShared(data->uTimerId, 0);
+    storeShared(data->g_hWnd, 0);
     platform::destroyWindow(window);
     platform::trace("Exit DLLThread\r\n");
     return 0;
