@@ -46,5 +46,9 @@ std::uint32_t usableFormatCount(const CameraDataRecord& record);
 std::uint32_t* featureInquiry(CameraDataRecord& record, std::uint32_t identifier);
 
 inline bool featurePresent(std::uint32_t inquiry) { return (inquiry >> 31) & 1u; }
+// Whether a value lies within the minimum (bits 12-23) and maximum (bits 0-11) of an inquiry word.
+inline bool inRange(std::uint32_t value, std::uint32_t inquiry) {
+    return value >= ((inquiry >> 12) & 0xFFF) && value <= (inquiry & 0xFFF);
+}
 
 }  // namespace linkwell

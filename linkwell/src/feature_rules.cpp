@@ -62,10 +62,6 @@ bool storesValue(const FeatureRule& rule, const DeviceState& device) {
     return false;
 }
 
-bool inRange(std::uint32_t value, std::uint32_t inquiry) {
-    return value >= ((inquiry >> 12) & 0xFFF) && value <= (inquiry & 0xFFF);
-}
-
 std::uint32_t storedValue(DeviceState& device, PresetField field) {
     return readPresetField(device.working(), device.layout(), device.currentPreset(), field).value_or(0);
 }

@@ -23,10 +23,6 @@ struct RangeRule {
     bool onlyWhenPresent;
 };
 
-bool inRange(std::uint32_t value, std::uint32_t inquiry) {
-    return value >= ((inquiry >> 12) & 0xFFF) && value <= (inquiry & 0xFFF);
-}
-
 bool rulesHold(const CameraDataRecord& record, std::span<const std::uint8_t> block, PresetLayout layout, int preset,
                std::span<const RangeRule> rules) {
     for (const RangeRule& rule : rules) {

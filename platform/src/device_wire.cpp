@@ -1,7 +1,6 @@
 #include "platform/device_wire.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -18,28 +17,6 @@ void putU32(std::uint8_t* at, std::uint32_t value) {
 std::uint32_t getU32(const std::uint8_t* at) {
     return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
-
-std::vector<std::uint8_t> encodeRequest(std::uint32_t code, std::span<const std::uint8_t> input,
-                                        std::uint32_t outputCapacity) {
-    std::vector<std::uint8_t> frame(kFrameHeaderSize + input.size());
-    putU32(frame.data(), code);
-    putU32(frame.data() + 4, static_cast<std::uint32_t>(input.size()));
-    putU32(frame.data() + 8, outputCapacity);
-    if (!input.empty()) {
-        std::memcpy(frame.data() + kFrameHeaderSize, input.data(), input.size());
-    }
-    return frame;
-}
-
-std::vector<std::uint8_t> encodeReply(bool done, std::span<const std::uint8_t> output) {
-    std::vector<std::uint8_t> frame(kReplyHeaderSize + output.size());
-    putU32(frame.data(), done ? 1u : 0u);
-    putU32(frame.data() + 4, static_cast<std::uint32_t>(output.size()));
-    if (!output.empty()) {
-        std::memcpy(frame.data() + kReplyHeaderSize, output.data(), output.size());
-    }
-    return frame;
 }
 
 RequestHeader decodeRequestHeader(const std::uint8_t (&bytes)[kFrameHeaderSize]) {

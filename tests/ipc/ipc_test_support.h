@@ -1,7 +1,6 @@
 // What the cross-process tests share: a private runtime directory per test, and child processes.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,7 +37,6 @@ struct RunResult {
 // Runs `argv` (argv[0] a path) to its end, capturing its standard error.
 RunResult runCapturingErrors(const std::vector<std::string>& argv);
 
-// Polls until `condition` holds or `timeoutMs` passes; returns the last result of the condition.
-bool eventually(const std::function<bool()>& condition, int timeoutMs = 10000);
+using testsupport::eventually;
 
 }  // namespace ipctest

@@ -8,8 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
-#include <vector>
 
 namespace platform {
 
@@ -40,10 +38,6 @@ struct ReplyHeader {
 
 void putU32(std::uint8_t* at, std::uint32_t value);
 std::uint32_t getU32(const std::uint8_t* at);
-
-std::vector<std::uint8_t> encodeRequest(std::uint32_t code, std::span<const std::uint8_t> input,
-                                        std::uint32_t outputCapacity);
-std::vector<std::uint8_t> encodeReply(bool done, std::span<const std::uint8_t> output);
 
 RequestHeader decodeRequestHeader(const std::uint8_t (&bytes)[kFrameHeaderSize]);
 // nullopt when the header cannot be a reply to a request of the given capacity (result other than 0
