@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -440,6 +442,44 @@ TEST_F(FrontWithCameras, UsbSaturationRebuildsTheFrontsTable) {
         ASSERT_EQ(front->setCameraFeature(&usb, 0x814, c.value), 1);
         EXPECT_EQ(saturated(front->saturationTable(), c.colour), c.result);
     }
+}
+
+TEST_F(FrontWithCameras, AStreamStartBuildsTheTableOfASaturationTheCameraAlreadyCarries) {
+    // An earlier application left the 1394 camera at saturation 200; this one never sets it.
+    listCameras();
+    const CameraDescriptor firewire = cameras.Cameras[0];
+    ASSERT_EQ(front->initCamera(&firewire), kFirewireBase);
+    CameraDataRecord* record = nullptr;
+    ASSERT_EQ(front->getCameraParams(&firewire, &record), 1);
+    ASSERT_EQ(front->setCameraFeature(&firewire, 0x814, 200), 1);
+    useUsbLibrary(usbLibrary);
+
+    listCameras();
+    ASSERT_EQ(front->initCamera(&firewire), kFirewireBase);
+    ASSERT_EQ(front->getCameraParams(&firewire, &record), 1);
+    StreamRequest request{};
+    request.uMode = 1;
+    request.pDestination = imageRoom().data();
+    ASSERT_EQ(front->startVideoStream(&firewire, &request), 1);
+    EXPECT_EQ(front->stopVideoStream(&firewire), 1);
+    EXPECT_EQ(front->saturationValue(), 200u);
+    EXPECT_EQ(saturated(front->saturationTable(), {200, 150, 100}), (Colour{200, 100, 0}));
+    EXPECT_EQ(saturated(front->saturationTable(), {7, 7, 7}), (Colour{7, 7, 7})) << "greys stay";
+    ASSERT_EQ(front->setCameraFeature(&firewire, 0x814, 100), 1);  // as the other tests expect it
+}
+
+TEST_F(FrontWithCameras, AUsbDacTableThatCannotBeReadIsRefusedBeforeAnythingIsSent) {
+    plug(usbColourCamera(3));
+    listCameras();
+    const CameraDescriptor usb = cameras.Cameras[1];
+    ASSERT_NE(front->initCamera(&usb), 0u);
+    const long page = ::sysconf(_SC_PAGESIZE);
+    void* unreadable = ::mmap(nullptr, static_cast<std::size_t>(page), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(unreadable, MAP_FAILED);
+    EXPECT_EQ(front->updateDacTable(&usb, static_cast<const std::uint8_t*>(unreadable), 512), 0);
+    ::munmap(unreadable, static_cast<std::size_t>(page));
+    std::array<std::uint8_t, 512> table{};
+    EXPECT_EQ(front->updateDacTable(&usb, table.data(), static_cast<std::uint32_t>(table.size())), 1);
 }
 
 TEST_F(FrontWithCameras, AUsbStreamStartAnswersWhetherTheLibraryStartedIt) {

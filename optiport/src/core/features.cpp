@@ -106,11 +106,8 @@ std::int32_t Front::getFirewireParams(const CameraDescriptor* camera, CameraData
     if (registerBase_ == 0) {
         return 0;
     }
-    if (description_ == nullptr) {
-        description_.reset(new (std::nothrow) Description{});
-        if (description_ == nullptr) {
-            return 0;
-        }
+    if (!ensureBlock(description_)) {
+        return 0;
     }
     Description& block = *description_;
     block.fill(0);
@@ -278,8 +275,9 @@ std::int32_t Front::setFirewireFeature(const CameraDescriptor* camera, std::uint
             writeTable(camera, firewire::colourTableArea(id), table->data(), table->size() / 4);
         }
     } else if (id == feature::kSaturation) {
-        setSaturationValue(value);
+        // The table first, so that a running stream never pairs the new value with the old table.
         rebuildSaturationTable(value);
+        setSaturationValue(value);
     } else if (id == feature::kGamma) {
         const auto table = tables::ieee1394GammaTable(value);
         writeTable(camera, firewire::kGammaTableArea, table.data(), table.size() / 4);
@@ -395,6 +393,10 @@ std::int32_t Front::loadParams(const CameraDescriptor* camera, std::uint32_t pre
 std::int32_t Front::updateDacTable(const CameraDescriptor* camera, const std::uint8_t* table, std::uint32_t size) {
     switch (busOf(camera)) {
     case Bus::Usb:
+        // The USB library sends the low 16 bits' worth of bytes as they are.
+        if (table != nullptr && !platform::isReadableRange(table, size & 0xFFFF)) {
+            return 0;
+        }
         return usb_.sendTable(camera->szName, kUsbDacTable, size, table) != 0 ? 1 : 0;
     case Bus::Firewire: {
         // The camera's DAC table area takes 128 words: a shorter table would be read beyond its end.

@@ -48,6 +48,7 @@ void Front::rebuildSaturationTable(std::uint32_t value) {
     if (saturationTable_ != nullptr) {
         tables::buildSaturationTable(value, tables::SaturationTable(saturationTable_.get(),
                                                                     tables::kSaturationTableBytes));
+        tableSaturation_ = value;
     }
 }
 

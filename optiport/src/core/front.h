@@ -7,18 +7,30 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <optional>
 
 #include "bus.h"
 #include "firewire_library.h"
 #include "linkwell/records.h"
 #include "linkwell/streaming.h"
 #include "optiport/optiport.h"
+#include "tables/table_builders.h"
 #include "tables/table_memory.h"
 #include "usb_library.h"
 
 namespace optiport {
 
-inline constexpr std::uint32_t kSaturationUnchanged = 100;
+using tables::kSaturationUnchanged;
+
+// Makes the block on first use; false when there is no memory for it.
+template <typename Block>
+bool ensureBlock(std::unique_ptr<Block>& block) {
+    if (block == nullptr) {
+        block.reset(new (std::nothrow) Block{});
+    }
+    return block != nullptr;
+}
 
 class Front {
 public:
@@ -115,6 +127,8 @@ private:
     tables::TableMemory saturationTable_;
     // Read by the USB library's read thread while a stream runs; written through atomic references.
     alignas(8) std::uint32_t saturationValue_ = kSaturationUnchanged;
+    // The saturation the table was last built for; none while it holds only zeros.
+    std::optional<std::uint32_t> tableSaturation_;
     std::uint32_t registerBase_ = 0;
     std::uint32_t logTableFlag_ = 0;
     LinkwellDeviceList usbList_{};

@@ -23,24 +23,22 @@ bool isReadable(const Record* record) {
     return record != nullptr && platform::isReadableRange(record, sizeof(Record));
 }
 
-template <typename Block>
-bool ensureBlock(std::unique_ptr<Block>& block) {
-    if (block == nullptr) {
-        block.reset(new (std::nothrow) Block{});
-    }
-    return block != nullptr;
-}
-
 }  // namespace
 
 void Front::refreshSaturation(const CameraDescriptor* camera) {
-    setSaturationValue(kSaturationUnchanged);
+    std::uint32_t value = kSaturationUnchanged;
     if ((parameterRecord_->uFeatureInquiry[kSaturationInquiry] & kFeaturePresent) != 0) {
-        std::uint32_t value = 0;
-        if (getCameraFeature(camera, feature::kSaturation, &value) != 0) {
-            setSaturationValue(value);
+        std::uint32_t read = 0;
+        if (getCameraFeature(camera, feature::kSaturation, &read) != 0) {
+            value = read;
         }
     }
+    // The camera may carry a saturation this process never set (a preset, an earlier application):
+    // the frames go through the table, so it must be the table of that value.
+    if (tableSaturation_ != value) {
+        rebuildSaturationTable(value);
+    }
+    setSaturationValue(value);
 }
 
 std::int32_t Front::startVideoStream(const CameraDescriptor* camera, const StreamRequest* request) {
