@@ -134,6 +134,12 @@ bool run(camsim::Simulator& simulator, const Camera& camera, double seconds,
         return false;
     }
     camsim::SimulatedCamera& simulated = simulator.plug(*loaded.model);
+    // Unplugged however the run ends, so that the next camera is the only one again, device 0.
+    struct Unplug {
+        camsim::Simulator& simulator;
+        camsim::SimulatedCamera& camera;
+        ~Unplug() { simulator.unplug(camera); }
+    } unplug{simulator, simulated};
     const std::string name = loaded.model->name + "-0";
     listQuietly();
     if (USBInitDevice(name.c_str()) != LINKWELL_INIT_DONE) {
@@ -142,6 +148,10 @@ bool run(camsim::Simulator& simulator, const Camera& camera, double seconds,
     }
     std::vector<std::uint8_t> destination(camera.destinationBytes);
     int event = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (event < 0) {
+        std::perror("stream_bench: eventfd");
+        return false;
+    }
 
     // Throughput: frames delivered and transfers sent over the whole stream, the rate and the CPU time
     // over a measured stretch after a warm-up.
@@ -186,7 +196,6 @@ bool run(camsim::Simulator& simulator, const Camera& camera, double seconds,
     }
     framesAnnounced(event, 0);
     ::close(event);
-    simulator.unplug(simulated);  // the next camera is then the only one, device 0
     std::sort(stops.begin(), stops.end());
 
     std::printf("%s (%s):\n", camera.title, name.c_str());

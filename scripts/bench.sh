@@ -8,20 +8,8 @@ set -euo pipefail
 
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ libbenchmark-dev libopencv-dev)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if ((${#missing[@]} > 0)); then
-    sudo=()
-    if [[ $(id -u) -ne 0 ]]; then
-        sudo=(sudo)
-    fi
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-fi
+# The product's own packages (the bench preset configures everything) and the benchmarks' two.
+scripts/setup.sh libbenchmark-dev libopencv-dev
 
 cmake --preset bench
 cmake --build --preset bench --target pixel_convert_bench stream_bench saturation_table_bench

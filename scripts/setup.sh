@@ -21,5 +21,6 @@ if ((${#missing[@]})); then
         sudo=
     fi
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # Through env, so that sudo's reset of the environment keeps it: no question may stop the install.
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
