@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include "platform/export_guard.h"
 #include "process_attach.h"
 
 namespace {
@@ -27,13 +28,18 @@ __attribute__((constructor)) void processAttach() {
     }
     auto token = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(self.dli_fbase) >> 12) | 1u;
     std::string error;
-    if (!linkwell::attachProcess(helperCommand(self.dli_fname), token, &error)) {
+    const bool attached = platform::guarded(false, [&] {
+        return linkwell::attachProcess(helperCommand(self.dli_fname), token, &error);
+    });
+    if (!attached) {
         // A library that cannot attach must not load: the process cannot start with it.
         std::fprintf(stderr, "liblinkwell: the library cannot be loaded: %s\n", error.c_str());
         std::_Exit(127);
     }
 }
 
-__attribute__((destructor)) void processDetach() { linkwell::detachProcess(); }
+__attribute__((destructor)) void processDetach() {
+    platform::guarded([] { linkwell::detachProcess(); });
+}
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "device_state.h"
 #include "stream_setup.h"
 #include "device_table.h"
+#include "platform/export_guard.h"
 #include "linkwell/linkwell.h"
 #include "linkwell/streaming.h"
 #include "packets.h"
@@ -150,83 +151,91 @@ using namespace linkwell;
 extern "C" {
 
 int32_t USBLiveVideoStart(const char* szCameraName, const LiveVideoParam* pParam) {
-    auto index = deviceIndexOfName(szCameraName);
-    if (!index) {
-        return kUnknown;
-    }
-    DeviceState& device = deviceState(*index);
-    if (auto refusal = statusRefusal(*index, device.record, "USBLiveVideoStart")) {
-        return static_cast<int32_t>(*refusal);
-    }
-    if (pParam == nullptr) {
-        return kFailed;
-    }
-    ReadParameters& read = device.read;
-    if (!read.claim()) {
-        return kStarted;  // a thread runs already: nothing is touched
-    }
-    if (!programWindowAndShutter(*index, device)) {
-        read.release();
-        return kFailed;
-    }
-    takeFormat(read, device, *index);
-    read.SatCoefficient = presetSaturation(device);
-    if (read.PixelCode == kUyvyCode) {
-        read.Width *= 2;
-    }
-    read.SaturationTable = pParam->pSaturationTable;
-    if (read.SaturationTable == nullptr) {
-        read.release();
-        return kUnknown;
-    }
-    read.FramesPerTransfer = framesPerTransfer(std::uint64_t{read.Width} * read.Height);
-    read.hNotifyWnd = pParam->hNotifyWnd;
-    read.Destination = pParam->pDestination;
-    read.FramePointerSlot = nullptr;
-    read.Mode = NotifyMode::Message;
-    read.bDirectBuffer = false;
-    return launch(read, *index);
+    return platform::guarded(0, [&]() -> int32_t {
+        auto index = deviceIndexOfName(szCameraName);
+        if (!index) {
+            return kUnknown;
+        }
+        DeviceState& device = deviceState(*index);
+        if (auto refusal = statusRefusal(*index, device.record, "USBLiveVideoStart")) {
+            return static_cast<int32_t>(*refusal);
+        }
+        if (pParam == nullptr) {
+            return kFailed;
+        }
+        ReadParameters& read = device.read;
+        if (!read.claim()) {
+            return kStarted;  // a thread runs already: nothing is touched
+        }
+        if (!programWindowAndShutter(*index, device)) {
+            read.release();
+            return kFailed;
+        }
+        takeFormat(read, device, *index);
+        read.SatCoefficient = presetSaturation(device);
+        if (read.PixelCode == kUyvyCode) {
+            read.Width *= 2;
+        }
+        read.SaturationTable = pParam->pSaturationTable;
+        if (read.SaturationTable == nullptr) {
+            read.release();
+            return kUnknown;
+        }
+        read.FramesPerTransfer = framesPerTransfer(std::uint64_t{read.Width} * read.Height);
+        read.hNotifyWnd = pParam->hNotifyWnd;
+        read.Destination = pParam->pDestination;
+        read.FramePointerSlot = nullptr;
+        read.Mode = NotifyMode::Message;
+        read.bDirectBuffer = false;
+        return launch(read, *index);
+    });
 }
 
 int32_t USBLiveVideoStop(const char* szCameraName) {
-    platform::trace("Enter the  USBLiveVideoStop\r\n");
-    auto index = deviceIndexOfName(szCameraName);
-    if (!index) {
-        return 0;
-    }
-    ReadParameters& read = deviceState(*index).read;
-    if (read.bStopped) {
-        platform::trace("USBLiveVideoStop: ReadParameters.bStopped=1 \r\n");
+    return platform::guarded(0, [&]() -> int32_t {
+        platform::trace("Enter the  USBLiveVideoStop\r\n");
+        auto index = deviceIndexOfName(szCameraName);
+        if (!index) {
+            return 0;
+        }
+        ReadParameters& read = deviceState(*index).read;
+        if (read.bStopped) {
+            platform::trace("USBLiveVideoStop: ReadParameters.bStopped=1 \r\n");
+            if (read.hThread.joinable()) {
+                read.hThread.join();
+            }
+            return 1;
+        }
+        read.bStopRequest = true;
+        bool ended = true;
+        if (read.hEndEvent != nullptr) {
+            platform::WaitResult result = read.hEndEvent->wait(kStopWaitMs);
+            platform::trace("USBLiveVideoStop: waiting for finishing thread return 0x%x\r\n", static_cast<unsigned>(result));
+            ended = result == platform::WaitResult::Signalled;
+        }
         if (read.hThread.joinable()) {
-            read.hThread.join();
+            // A thread still blocked in a read is let go; it ends on its own when the read returns.
+            if (ended) {
+                read.hThread.join();
+            } else {
+                read.hThread.detach();
+            }
         }
         return 1;
-    }
-    read.bStopRequest = true;
-    bool ended = true;
-    if (read.hEndEvent != nullptr) {
-        platform::WaitResult result = read.hEndEvent->wait(kStopWaitMs);
-        platform::trace("USBLiveVideoStop: waiting for finishing thread return 0x%x\r\n", static_cast<unsigned>(result));
-        ended = result == platform::WaitResult::Signalled;
-    }
-    if (read.hThread.joinable()) {
-        // A thread still blocked in a read is let go; it ends on its own when the read returns.
-        if (ended) {
-            read.hThread.join();
-        } else {
-            read.hThread.detach();
-        }
-    }
-    return 1;
+    });
 }
 
 int32_t USBLiveVideoStartEx(const char* szCameraName, const LiveVideoParamEx* pParam) {
-    return startExtended(szCameraName, pParam, nullptr, 0, true);
+    return platform::guarded(0, [&]() -> int32_t {
+        return startExtended(szCameraName, pParam, nullptr, 0, true);
+    });
 }
 
 int32_t USBVideoOnCallbackStart(const char* szCameraName, const LiveVideoParamEx* pParam,
                                 LinkwellFrameCallback pCallback, uintptr_t uUserValue) {
-    return startExtended(szCameraName, pParam, pCallback, uUserValue, false);
+    return platform::guarded(0, [&]() -> int32_t {
+        return startExtended(szCameraName, pParam, pCallback, uUserValue, false);
+    });
 }
 
 }  // extern "C"
