@@ -61,6 +61,8 @@ std::int32_t Backend::registerClient(std::uint32_t window) {
     if (window == 0) {
         return 1;
     }
+    // The cameras are loaded before the window is kept, so that a load that throws keeps nothing.
+    const bool attached = cameras().size() != 0;
     {
         std::lock_guard guard(lock_);
         if (std::find(clients_.begin(), clients_.end(), window) != clients_.end()) {
@@ -68,7 +70,7 @@ std::int32_t Backend::registerClient(std::uint32_t window) {
         }
         clients_.push_back(window);
     }
-    if (cameras().size() != 0) {
+    if (attached) {
         platform::postMessage(window, kDeviceChangeMessage, 0, 0);
     }
     return 1;
@@ -85,16 +87,7 @@ std::vector<std::uint32_t> Backend::clients() const {
     return clients_;
 }
 
-std::int32_t Backend::registerChangeFunction(FirewellChangeFunction function, std::uintptr_t userValue) {
-    std::lock_guard guard(lock_);
-    change_ = function == nullptr ? ChangeRegistration{} : ChangeRegistration{function, userValue};
-    return 1;
-}
-
-Backend::ChangeRegistration Backend::changeRegistration() const {
-    std::lock_guard guard(lock_);
-    return change_;
-}
+std::int32_t Backend::registerChangeFunction(FirewellChangeFunction, std::uintptr_t) { return 1; }
 
 void Backend::listCameras(FirewellDeviceList* list) {
     const CameraSet& set = cameras();

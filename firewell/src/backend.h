@@ -1,6 +1,6 @@
-// The backend behind the exports: the camera set (loaded at first need), the client windows, the change
-// function, and every export's work on the caller's pointers and records. Every pointer from the caller
-// is checked against the process's mappings before it is read or written.
+// The backend behind the exports: the camera set (loaded at first need), the client windows, and every
+// export's work on the caller's pointers and records. Every pointer from the caller is checked against
+// the process's mappings before it is read or written.
 #pragma once
 
 #include <cstdint>
@@ -38,13 +38,9 @@ public:
     std::int32_t registerClient(std::uint32_t window);
     std::int32_t deregisterClient(std::uint32_t window);
     std::vector<std::uint32_t> clients() const;
-    // Keeps the change function (null forgets it). 1.
+    // Accepts a change function (or null). The cameras do not change while the process runs, so it is
+    // never called. 1.
     std::int32_t registerChangeFunction(FirewellChangeFunction function, std::uintptr_t userValue);
-    struct ChangeRegistration {
-        FirewellChangeFunction function = nullptr;
-        std::uintptr_t userValue = 0;
-    };
-    ChangeRegistration changeRegistration() const;
 
     void listCameras(FirewellDeviceList* list);
     std::int32_t controlLink(const void* descriptor);
@@ -73,8 +69,7 @@ private:
     std::once_flag loaded_;
     std::unique_ptr<CameraSet> cameras_;
     mutable std::mutex lock_;
-    std::vector<std::uint32_t> clients_;             // guarded by lock_
-    ChangeRegistration change_;                      // guarded by lock_
+    std::vector<std::uint32_t> clients_;  // guarded by lock_
 };
 
 }  // namespace firewell

@@ -69,7 +69,6 @@ public:
     // Writes the register at `address`; false when the camera refuses the write (nothing changes).
     bool write(std::uint32_t address, std::uint32_t value);
 
-    bool transmitting() const { return transmitting_; }
     void setTransmitting(bool on) { transmitting_ = on; }
 
     // Every setting back to the factory settings and channel 0; saved channels and tables stay.

@@ -5,7 +5,8 @@
  * Plain C interface. A camera is named by a pointer to its 255-byte camera descriptor (name text of 252
  * bytes, a 16-bit value, a byte) as GetSuppDeviceList lists it; only the name text identifies the
  * camera. Results: 1 (or another non-zero value) for success, 0 for failure, unless a call says
- * otherwise. Nothing throws across this interface.
+ * otherwise. Nothing throws across this interface: a call that runs out of memory answers 0 (and
+ * GetSuppDeviceList writes nothing), whatever it answers otherwise.
  *
  * Cameras. The cameras are described by model files (JSON). The environment variable FIREWELL_CAMERAS,
  * when set, lists the model files separated by ':' (set but empty: no cameras); otherwise the file
@@ -74,8 +75,8 @@ FIREWELL_API int32_t RegisterClient(uint32_t hWnd);
 /* Forgets the window. 1. */
 FIREWELL_API int32_t DeRegisterClient(uint32_t hWnd);
 
-/* Keeps the change function and its user value (a null function forgets it). The cameras do not change
- * while the process runs, so it is not called. 1. */
+/* Accepts a change function and its user value (or a null function). The cameras do not change while
+ * the process runs, so it is never called. 1. */
 FIREWELL_API int32_t i1394_RegisterPNPFunction(FirewellChangeFunction pFunction, uintptr_t uUserValue);
 
 /* ---- Cameras ------------------------------------------------------------------------------------ */
