@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "optiport/optiport.h"
+#include "platform/export_guard.h"
 #include "platform/ipc/message_window.h"
 
 namespace {
@@ -17,22 +18,30 @@ OptiportWindow OptiportCreateWindow(OptiportWindowProcedure pProcedure, void* pC
     if (pProcedure == nullptr) {
         return 0;
     }
-    return platform::createWindow(
-        kWindowClass, "",
-        [pProcedure, pContext](platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                               std::intptr_t lParam) -> std::intptr_t {
-            const std::intptr_t result = pProcedure(window, message, wParam, lParam, pContext);
-            if (message == platform::WM_CLOSE) {
-                platform::destroyWindow(window);
-            }
-            return result;
-        });
+    return platform::guarded(0, [&]() -> OptiportWindow {
+        return platform::createWindow(
+            kWindowClass, "",
+            [pProcedure, pContext](platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                                   std::intptr_t lParam) -> std::intptr_t {
+                const std::intptr_t result = pProcedure(window, message, wParam, lParam, pContext);
+                if (message == platform::WM_CLOSE) {
+                    platform::destroyWindow(window);
+                }
+                return result;
+            });
+    });
 }
 
-int32_t OptiportDestroyWindow(OptiportWindow hWnd) { return platform::destroyWindow(hWnd) ? 1 : 0; }
+int32_t OptiportDestroyWindow(OptiportWindow hWnd) {
+    return platform::guarded(0, [&]() -> int32_t { return platform::destroyWindow(hWnd) ? 1 : 0; });
+}
 
-int OptiportMessageFd(void) { return platform::messageFd(); }
+int OptiportMessageFd(void) {
+    return platform::guarded(-1, [] { return platform::messageFd(); });
+}
 
-void OptiportPumpMessages(void) { platform::pump(); }
+void OptiportPumpMessages(void) {
+    platform::guarded([] { platform::pump(); });
+}
 
 }  // extern "C"
