@@ -87,10 +87,8 @@ extern "C" uint32_t USBInitDevice(const char* szCameraName) {
             return 0;
         }
         clearReload(*index);
-        if (!device.read.hThread.joinable()) {
-            device.read.bStopped = true;
-            device.read.bStopRequest = false;
-        }
+        // A read thread that a stop stopped waiting for still owns the device until its read returns.
+        device.read.readyUnlessAThreadLives();
         return LINKWELL_INIT_DONE;
     });
 }

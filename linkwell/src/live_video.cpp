@@ -45,8 +45,11 @@ bool programWindowAndShutter(int index, DeviceState& device) {
 // Starts the thread with the device's thread-end event reset; the device is released when no thread
 // can be had.
 int32_t launch(ReadParameters& read, int index) {
-    if (read.hThread.joinable()) {
-        read.hThread.join();  // a thread that ended by itself since the last start
+    // Threads that ended since the last start: one that ended by itself, one a stop stopped waiting for.
+    for (std::thread* ended : {&read.hThread, &read.hLetGoThread}) {
+        if (ended->joinable()) {
+            ended->join();
+        }
     }
     read.hEndEvent = threadEndEvent(index);
     if (read.hEndEvent != nullptr) {
@@ -214,11 +217,16 @@ int32_t USBLiveVideoStop(const char* szCameraName) {
             ended = result == platform::WaitResult::Signalled;
         }
         if (read.hThread.joinable()) {
-            // A thread still blocked in a read is let go; it ends on its own when the read returns.
+            // A thread still blocked in a read is let go; it ends on its own when the read returns, and
+            // the next start joins it.
             if (ended) {
                 read.hThread.join();
             } else {
-                read.hThread.detach();
+                if (read.hLetGoThread.joinable()) {
+                    // Assigning over a thread would end the process; every start joins the last one.
+                    read.hLetGoThread.detach();
+                }
+                read.hLetGoThread = std::move(read.hThread);
             }
         }
         return 1;

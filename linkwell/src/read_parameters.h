@@ -22,6 +22,11 @@ struct ReadParameters {
     std::atomic<bool> bStopped{false};    // no thread runs for the device (false at load)
     std::atomic<bool> bStopRequest{false};
     std::thread hThread;
+    // A read thread exists, joined or not. A thread that a stop stopped waiting for stays alive until its
+    // read returns (a camera that is connected but silent), kept in hLetGoThread; the device is not
+    // handed to another stream before it ends.
+    std::atomic<bool> bThreadAlive{false};
+    std::thread hLetGoThread;
     const std::uint8_t* SaturationTable = nullptr;
     std::atomic<std::uint32_t> SatCoefficient{0};
     std::uint32_t PixelCode = 0;
@@ -48,6 +53,13 @@ struct ReadParameters {
         return bStopped.compare_exchange_strong(stopped, false);
     }
     void release() { bStopped = true; }
+    // Makes the device ready to stream (as an initialisation does), unless a read thread still lives.
+    void readyUnlessAThreadLives() {
+        if (!bThreadAlive) {
+            bStopped = true;
+            bStopRequest = false;
+        }
+    }
 };
 
 }  // namespace linkwell

@@ -4,7 +4,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <system_error>
 
 #include <unistd.h>
 
@@ -239,17 +238,24 @@ void announceFrameError(const ReadParameters& parameters, std::uint32_t reason) 
 
 ReadExit attachReadThread(ReadParameters& parameters) {
     ReadExit exit = runStream(parameters);
+    // Taken before the device is given back: a new start may then set up the parameters anew.
+    platform::Event* endEvent = parameters.hEndEvent;
+    // Not alive first, stopped second: once a new stream can claim the device, this thread no longer
+    // counts as the device's thread.
+    parameters.bThreadAlive = false;
     parameters.bStopped = true;
-    if (parameters.hEndEvent != nullptr) {
-        parameters.hEndEvent->set();
+    if (endEvent != nullptr) {
+        endEvent->set();
     }
     return exit;
 }
 
 bool startReadThread(ReadParameters& parameters) {
+    parameters.bThreadAlive = true;
     try {
         parameters.hThread = std::thread([&parameters] { attachReadThread(parameters); });
-    } catch (const std::system_error&) {
+    } catch (...) {
+        parameters.bThreadAlive = false;
         return false;
     }
     return true;

@@ -334,6 +334,31 @@ TEST_F(Streaming, StopDuringABlockedReadTakesEffectWhenItReturns) {
     EXPECT_EQ(messages.count(LINKWELL_WM_FRAME_READY), 3) << "the data of the read that was waiting is not used";
 }
 
+TEST_F(Streaming, AThreadTheStopLetGoKeepsTheDeviceUntilItsReadReturns) {
+    prepare(640, 480, 8, 8, 1);
+    testsupport::CountingWindow messages;
+    Bytes destination(640 * 480, 0);
+    LiveVideoParam param = liveParam(messages.handle(), destination.data());
+    camera.blockOnRead = 0;  // a camera that stays connected and does not answer
+    ASSERT_EQ(USBLiveVideoStart(kName, &param), 1);
+    ASSERT_TRUE(eventually([&] { return camera.reads > 0; }));
+    EXPECT_EQ(USBLiveVideoStop(kName), 1) << "the stop gives up waiting and lets the thread go";
+
+    linkwell::ReadParameters& read = linkwell::deviceState(0).read;
+    read.readyUnlessAThreadLives();  // what a new initialisation does
+    const std::size_t writesBefore = requestsOf(kWrite).size();
+    EXPECT_EQ(USBLiveVideoStart(kName, &param), 1);
+    EXPECT_EQ(requestsOf(kWrite).size(), writesBefore) << "no second thread while the first still reads";
+
+    camera.release = true;
+    ASSERT_TRUE(eventually([&] { return stopped(); })) << "the let-go thread ends once its read returns";
+    read.readyUnlessAThreadLives();
+    EXPECT_EQ(USBLiveVideoStart(kName, &param), 1);
+    EXPECT_GT(requestsOf(kWrite).size(), writesBefore) << "now the device streams again";
+    ASSERT_TRUE(eventually([&] { return messages.count(LINKWELL_WM_FRAME_READY) > 0; }));
+    EXPECT_EQ(USBLiveVideoStop(kName), 1);
+}
+
 TEST_F(Streaming, SixteenBitColourCodesAnnounceWithoutWriting) {
     for (std::uint32_t code : {200u, 210u}) {
         prepare(320, 240, 16, 24, code);
