@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "core/usb_library.h"
 #include "linkwell/ordinals.h"
@@ -29,13 +30,41 @@ TEST(UsbLibraryBinding, EveryEntryComesFromItsOrdinalsExport) {
     std::string missing;
     auto usb = optiport::bindUsbLibrary([&](const char* name) { return exports.at(name); }, &missing);
     ASSERT_TRUE(usb.has_value());
-    EXPECT_EQ(addressOf(usb->controlLink), exports["USBControlLink"]);
-    EXPECT_EQ(addressOf(usb->initDevice), exports["USBInitDevice"]);
-    EXPECT_EQ(addressOf(usb->sendTable), exports["USBSendTable"]);
-    EXPECT_EQ(addressOf(usb->captureFrame), exports["USBCaptureFrame"]);
-    EXPECT_EQ(addressOf(usb->liveVideoStartEx), exports["USBLiveVideoStartEx"]);  // after the unused 22
-    EXPECT_EQ(addressOf(usb->getUrgentInfo), exports["USBGetUrgentInfo"]);
-    EXPECT_EQ(addressOf(usb->reset), exports["USBReset"]);
+    // Every entry the front uses, by the name of the export it must be (SendI2C, 22, is not used).
+    const std::pair<void*, const char*> entries[] = {
+        {addressOf(usb->controlLink), "USBControlLink"},
+        {addressOf(usb->readDeviceParams), "USBReadDeviceParams"},
+        {addressOf(usb->getSuppDeviceList), "USBGetSuppDeviceList"},
+        {addressOf(usb->initDevice), "USBInitDevice"},
+        {addressOf(usb->registerClient), "USBRegisterClient"},
+        {addressOf(usb->deRegisterClient), "USBDeRegisterClient"},
+        {addressOf(usb->setFormat), "USBSetFormat"},
+        {addressOf(usb->setCameraFeature), "USBSetCameraFeature"},
+        {addressOf(usb->getCameraFeature), "USBGetCameraFeature"},
+        {addressOf(usb->setOnOffFeature), "USBSetOnOffFeature"},
+        {addressOf(usb->getOnOffFeature), "USBGetOnOffFeature"},
+        {addressOf(usb->setAutoFeature), "USBSetAutoFeature"},
+        {addressOf(usb->getAutoFeature), "USBGetAutoFeature"},
+        {addressOf(usb->saveParams), "USBSaveParams"},
+        {addressOf(usb->loadParams), "USBLoadParams"},
+        {addressOf(usb->deviceSwReset), "USBDeviceSWReset"},
+        {addressOf(usb->sendTable), "USBSendTable"},
+        {addressOf(usb->liveVideoStart), "USBLiveVideoStart"},
+        {addressOf(usb->liveVideoStop), "USBLiveVideoStop"},
+        {addressOf(usb->setScanArea), "USBSetScanArea"},
+        {addressOf(usb->captureFrame), "USBCaptureFrame"},
+        {addressOf(usb->liveVideoStartEx), "USBLiveVideoStartEx"},
+        {addressOf(usb->registerPnpFunction), "USBRegisterPNPFunction"},
+        {addressOf(usb->videoOnCallbackStart), "USBVideoOnCallbackStart"},
+        {addressOf(usb->getCameraId), "USBGetCameraID"},
+        {addressOf(usb->getUrgentInfo), "USBGetUrgentInfo"},
+        {addressOf(usb->getData), "USBGetData"},
+        {addressOf(usb->captureFrameEx), "USBCaptureFrameEx"},
+        {addressOf(usb->reset), "USBReset"},
+    };
+    for (const auto& [address, name] : entries) {
+        EXPECT_EQ(address, exports.at(name)) << name;
+    }
 }
 
 TEST(UsbLibraryBinding, AnyMissingOrdinalRefusesTheBinding) {
