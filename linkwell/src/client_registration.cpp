@@ -29,6 +29,7 @@ struct ChangeContext {
     std::atomic<bool> running{false};
     std::atomic<bool> changed{false};
     bool stop = false;                       // guarded by `lock`
+    bool freedByThread = false;              // guarded by `lock`: stopped from its own change function
     std::optional<platform::Event> event;    // guarded by `lock` until the thread waits on it
     std::thread thread;
 };
@@ -94,13 +95,18 @@ void notificationThread(ChangeContext& ctx) {
             function(&code, 0, 0, userValue);
         }
     }
+    bool freeContext = false;
     {
         std::lock_guard guard(ctx.lock);
         ctx.event.reset();
         // A later registration starts a new thread instead of handing its function to this one.
         ctx.running = false;
+        freeContext = ctx.freedByThread;
     }
     platform::trace("Exit PNPFunctionThread\r\n");
+    if (freeContext) {
+        delete &ctx;
+    }
 }
 
 }  // namespace
@@ -223,7 +229,14 @@ int32_t PNPFunctionThreadStop(void) {
                     stopping->event->set();
                 }
             }
-            if (stopping->thread.joinable()) {
+            if (stopping->thread.joinable() && stopping->thread.get_id() == std::this_thread::get_id()) {
+                // The change function itself stops its thread: the thread ends once the function has
+                // returned and frees its context then.
+                stopping->thread.detach();
+                std::lock_guard inner(stopping->lock);
+                stopping->freedByThread = true;
+                stopping.release();
+            } else if (stopping->thread.joinable()) {
                 stopping->thread.join();
             }
         }

@@ -1,7 +1,7 @@
 // An application for the cross-process tests: it loads liblinkwell.so at start like any application,
 // runs N message windows on a window thread of its own (each counting the device-change messages it
 // gets) and obeys commands read line by line from standard input:
-//   counts | register I | deregister I | pnp VALUE | pnp0 | calls | list | init NAME | exit
+//   counts | register I | deregister I | pnp VALUE | pnpstop | pnp0 | calls | list | init NAME | exit
 // It answers each command with one line; at start it prints "ready <pid> <window handles…>".
 #include <atomic>
 #include <cstdio>
@@ -43,6 +43,13 @@ int32_t changeFunction(uint32_t* code, uint32_t second, uint32_t third, uintptr_
     auto self = std::this_thread::get_id();
     calls.onOwnThread = self != mainThread && self != windowThread;
     ++calls.count;
+    return 0;
+}
+
+// A change function that stops its own notification thread on its first call.
+int32_t stoppingChangeFunction(uint32_t* code, uint32_t second, uint32_t third, uintptr_t user) {
+    changeFunction(code, second, third, user);
+    PNPFunctionThreadStop();
     return 0;
 }
 
@@ -108,6 +115,8 @@ int main(int argc, char** argv) {
             std::printf("ok %d\n", USBDeRegisterClient(window()));
         } else if (command == "pnp") {
             std::printf("ok %d\n", USBRegisterPNPFunction(changeFunction, static_cast<uintptr_t>(argument)));
+        } else if (command == "pnpstop") {
+            std::printf("ok %d\n", USBRegisterPNPFunction(stoppingChangeFunction, 5));
         } else if (command == "pnp0") {
             std::printf("ok %d\n", USBRegisterPNPFunction(nullptr, 0));
         } else if (command == "calls") {

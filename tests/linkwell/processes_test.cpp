@@ -327,6 +327,19 @@ TEST_F(Processes, SimulatedCamerasComingAndGoingAreAnnounced) {
         << "index 0 now names the monochrome camera, index 1 none";
 }
 
+TEST_F(Processes, ChangeFunctionCanStopItsOwnThread) {
+    App a = start();
+    ASSERT_EQ(a.ask("pnpstop"), "ok 1");
+    ASSERT_TRUE(eventually([&] { return changeEventRegistered(a); }));
+    auto camera = std::make_unique<FakeDevice>(devices + "/cam-0001");
+    ASSERT_TRUE(eventually([&] { return a.ask("calls") == "calls 1 3 0 0 5 1"; })) << a.ask("calls");
+    camera.reset();
+    ASSERT_TRUE(eventually([&] { return shared()->bPresence[0] == 0; }));
+    EXPECT_EQ(a.ask("calls"), "calls 1 3 0 0 5 1") << "the application lives on, and the thread calls no more";
+    a.process->send("exit");
+    EXPECT_EQ(a.process->wait(), 0) << "the library unloads cleanly after its thread stopped itself";
+}
+
 TEST_F(Processes, ChangeFunctionCanBeReplacedAndRemoved) {
     App a = start();
     ASSERT_EQ(a.ask("pnp 1"), "ok 1");
