@@ -14,11 +14,6 @@ namespace firewell {
 
 namespace {
 
-template <typename Record>
-bool readable(const Record* record) {
-    return platform::isReadableRange(record, sizeof(Record));
-}
-
 std::uint32_t wordAt(const std::uint8_t* bytes, std::size_t offset) {
     std::uint32_t word = 0;
     for (int i = 3; i >= 0; --i) {
@@ -30,7 +25,7 @@ std::uint32_t wordAt(const std::uint8_t* bytes, std::size_t offset) {
 // The caller's saturation value and table, each when it can be read.
 Saturation saturationOf(const std::uint32_t* value, const std::uint8_t* table) {
     Saturation saturation;
-    saturation.value = readable(value) ? value : nullptr;
+    saturation.value = platform::isReadableRecord(value) ? value : nullptr;
     saturation.table = platform::isReadableRange(table, kSaturationTableBytes) ? table : nullptr;
     return saturation;
 }
@@ -161,7 +156,7 @@ std::int32_t Backend::startStream(const void* descriptor, std::uint8_t* destinat
 }
 
 std::int32_t Backend::liveVideoStart(const void* descriptor, const LiveVideoParam* param) {
-    if (!readable(param)) {
+    if (!platform::isReadableRecord(param)) {
         return 0;
     }
     Announcement announcement;
@@ -180,7 +175,7 @@ std::int32_t Backend::liveVideoStop(const void* descriptor) {
 }
 
 std::int32_t Backend::liveVideoStartEx(const void* descriptor, const LiveVideoParamEx* param) {
-    if (!readable(param) || !isOpenDescriptor(param->hFrameEvent)) {
+    if (!platform::isReadableRecord(param) || !isOpenDescriptor(param->hFrameEvent)) {
         return 0;
     }
     Announcement announcement;
@@ -191,7 +186,7 @@ std::int32_t Backend::liveVideoStartEx(const void* descriptor, const LiveVideoPa
 
 std::int32_t Backend::videoOnCallbackStart(const void* descriptor, const LiveVideoParamEx* param,
                                            FirewellFrameCallback callback, std::uintptr_t userValue) {
-    if (!readable(param) || callback == nullptr) {
+    if (!platform::isReadableRecord(param) || callback == nullptr) {
         return 0;
     }
     Announcement announcement;
@@ -204,7 +199,7 @@ std::int32_t Backend::videoOnCallbackStart(const void* descriptor, const LiveVid
 
 std::int32_t Backend::captureFrame(const void* descriptor, const CaptureParam* param) {
     SimulatedCamera* found = camera(descriptor);
-    if (found == nullptr || !readable(param) || param->uFrames == 0 ||
+    if (found == nullptr || !platform::isReadableRecord(param) || param->uFrames == 0 ||
         !platform::isReadableRange(param->pDestinations, sizeof(std::uint8_t*) * param->uFrames)) {
         return 0;
     }

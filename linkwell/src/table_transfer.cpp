@@ -8,6 +8,7 @@
 #include "platform/export_guard.h"
 #include "linkwell/linkwell.h"
 #include "packets.h"
+#include "platform/memory_check.h"
 #include "platform/pause.h"
 #include "platform/trace.h"
 
@@ -53,7 +54,8 @@ extern "C" int32_t USBSendTable(const char* szCameraName, uint32_t uTable, uint3
         }
         const auto table = static_cast<std::uint8_t>(uTable);
         const std::size_t size = uSize & 0xFFFF;
-        if (size > 0 && pTable == nullptr) {
+        // Every byte is sent as it is: a table the caller cannot provide in full is refused up front.
+        if (size > 0 && (pTable == nullptr || !platform::isReadableRange(pTable, size))) {
             return 0;
         }
         Device device(*index);

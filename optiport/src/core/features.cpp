@@ -84,7 +84,7 @@ std::size_t formatAt(std::uint32_t index) { return description::kFormats + descr
 }  // namespace
 
 std::int32_t Front::getCameraParams(const CameraDescriptor* camera, CameraDataRecord** record) {
-    if (record == nullptr || !platform::isWritableRange(record, sizeof(*record))) {
+    if (!platform::isWritableRecord(record)) {
         return 0;
     }
     switch (busOf(camera)) {
@@ -291,7 +291,7 @@ std::int32_t Front::getCameraFeature(const CameraDescriptor* camera, std::uint32
     case Bus::Usb:
         return usb_.getCameraFeature(camera->szName, id, value) != 0 ? 1 : 0;
     case Bus::Firewire:
-        if (value == nullptr || !platform::isWritableRange(value, sizeof(*value))) {
+        if (!platform::isWritableRecord(value)) {
             return 0;
         }
         *value = firewire::featureValue(id, readRegister(camera, registerBase_ + firewire::readOffset(id)));
@@ -345,7 +345,7 @@ std::int32_t Front::getSwitch(const CameraDescriptor* camera, std::uint32_t id, 
     case Bus::Usb:
         return usbGetter(camera->szName, id, value);
     case Bus::Firewire:
-        if (value == nullptr || !platform::isWritableRange(value, sizeof(*value))) {
+        if (!platform::isWritableRecord(value)) {
             return 0;
         }
         *value = (readRegister(camera, registerBase_ + firewire::readOffset(id)) & bit) != 0 ? 1 : 0;
@@ -393,10 +393,6 @@ std::int32_t Front::loadParams(const CameraDescriptor* camera, std::uint32_t pre
 std::int32_t Front::updateDacTable(const CameraDescriptor* camera, const std::uint8_t* table, std::uint32_t size) {
     switch (busOf(camera)) {
     case Bus::Usb:
-        // The USB library sends the low 16 bits' worth of bytes as they are.
-        if (table != nullptr && !platform::isReadableRange(table, size & 0xFFFF)) {
-            return 0;
-        }
         return usb_.sendTable(camera->szName, kUsbDacTable, size, table) != 0 ? 1 : 0;
     case Bus::Firewire: {
         // The camera's DAC table area takes 128 words: a shorter table would be read beyond its end.

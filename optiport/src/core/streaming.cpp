@@ -18,11 +18,6 @@ constexpr std::uint32_t kLiveStreamWords = 9;
 constexpr std::int32_t kCaptureUnknownCamera = 1;
 constexpr std::int32_t kCaptureNoBuffer = 7;
 
-template <typename Record>
-bool isReadable(const Record* record) {
-    return record != nullptr && platform::isReadableRange(record, sizeof(Record));
-}
-
 }  // namespace
 
 void Front::refreshSaturation(const CameraDescriptor* camera) {
@@ -43,7 +38,7 @@ void Front::refreshSaturation(const CameraDescriptor* camera) {
 
 std::int32_t Front::startVideoStream(const CameraDescriptor* camera, const StreamRequest* request) {
     const Bus bus = busOf(camera);
-    if (bus == Bus::None || !isReadable(request)) {
+    if (bus == Bus::None || !platform::isReadableRecord(request)) {
         return 0;
     }
     refreshSaturation(camera);
@@ -104,7 +99,7 @@ std::int32_t Front::videoOnCallbackStart(const CameraDescriptor* camera, const S
 std::int32_t Front::startExStream(const CameraDescriptor* camera, const StreamRequestEx* request,
                                   LinkwellFrameCallback callback, std::uintptr_t userValue) {
     const Bus bus = busOf(camera);
-    if (bus == Bus::None || !isReadable(request)) {
+    if (bus == Bus::None || !platform::isReadableRecord(request)) {
         return 0;
     }
     refreshSaturation(camera);
@@ -132,7 +127,7 @@ std::int32_t Front::startExStream(const CameraDescriptor* camera, const StreamRe
 
 std::int32_t Front::lockFrames(const CameraDescriptor* camera, const FrameRequest* request) {
     const Bus bus = busOf(camera);
-    if (bus == Bus::None || !isReadable(request)) {
+    if (bus == Bus::None || !platform::isReadableRecord(request)) {
         return 0;
     }
     refreshSaturation(camera);
@@ -154,7 +149,7 @@ std::int32_t Front::lockFramesEx(const CameraDescriptor* camera, FrameRequestEx*
     if (busOf(camera) != Bus::Usb) {
         return kCaptureUnknownCamera;
     }
-    if (request == nullptr || !platform::isWritableRange(request, sizeof(*request))) {
+    if (!platform::isWritableRecord(request)) {
         return kCaptureNoBuffer;
     }
     std::unique_ptr<CaptureParamEx> param(new (std::nothrow) CaptureParamEx{});
