@@ -192,10 +192,11 @@ TEST_F(Streaming, LiveStartProgramsTheCameraAndStreamsConvertedFrames) {
     LiveVideoParam param = liveParam(messages.handle(), destination.data());
     ASSERT_EQ(USBLiveVideoStart(kName, &param), 1);
     ASSERT_TRUE(eventually([&] { return messages.count(LINKWELL_WM_FRAME_READY) >= 3; }));
-    EXPECT_EQ(destination.front(), 100) << "a flat mosaic demosaics to the same flat picture";
-    EXPECT_EQ(destination.back(), 100);
     EXPECT_EQ(USBLiveVideoStop(kName), 1);
     EXPECT_TRUE(stopped());
+    // Read only after the stop: until then the thread goes on writing frames into the destination.
+    EXPECT_EQ(destination.front(), 100) << "a flat mosaic demosaics to the same flat picture";
+    EXPECT_EQ(destination.back(), 100);
 
     // Window, shutter, FIFO reset, then the nine-word stream request.
     std::vector<std::uint32_t> ids;
