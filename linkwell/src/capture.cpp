@@ -73,21 +73,16 @@ int32_t USBCaptureFrame(const char* szCameraName, const CaptureParam* pParam) {
         const std::uint32_t saturation = saturationValue(pParam->pSaturationValue);
         DeviceState& device = deviceState(*index);
         ReadParameters& read = device.read;
-        if (!read.claim()) {
+        StreamClaim claim(read);
+        if (!claim.held()) {
             return 0;  // live video or another capture runs
         }
-        // Until the device is released, every way out gives it back and releases a stop that waits for it.
+        // Every way out gives the device back and releases a stop that waits for it.
         platform::Event* endEvent = threadEndEvent(*index);
-        auto finish = [&](int32_t result) {
-            if (endEvent != nullptr) {
-                endEvent->set();
-            }
-            read.release();
-            return result;
-        };
+        claim.setsOnRelease(endEvent);
         if (!programCameraWindow(*index, device)) {
             platform::trace("USBCaptureFrame: SetCameraWindow failed  \r\n");
-            return finish(0);
+            return 0;
         }
         takeCaptureFormat(read, device, *index);
         read.SaturationTable = pParam->pSaturationTable;
@@ -98,30 +93,30 @@ int32_t USBCaptureFrame(const char* szCameraName, const CaptureParam* pParam) {
         const std::uint32_t frames = pParam->uFrames;
         if (read.SaturationTable == nullptr || frames == 0 ||
             !platform::isReadableRange(pParam->pDestinations, sizeof(std::uint8_t*) * frames)) {
-            return finish(0);
+            return 0;
         }
         const StreamSizes sizes = streamSizes(read.Width, read.Height, read.BytesPerPixel, read.FramesPerTransfer,
                                               read.PixelCode);
         std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[sizes.transfer]());
         Device handle(*index);
         if (!buffer || !handle.valid()) {
-            return finish(0);
+            return 0;
         }
         const Markers markers = streamMarkers(read.FirmwareVersion, read.BytesPerPixel);
         if (!resetFifo(handle, true)) {
             platform::trace("USBCaptureFrame: unable to reset FIFO \r\n");
-            return finish(0);
+            return 0;
         }
         if (!startStream(handle, read.Width, read.Height, read.BytesPerPixel, read.FramesPerTransfer, read.FirmwareVersion)) {
             platform::trace("USBCaptureFrame: unable start stream \r\n");
-            return finish(0);
+            return 0;
         }
         const FramePlan plan = liveFramePlan(read.BytesPerPixel, read.OutputBits, read.PixelCode, sizes);
         auto normalEnd = [&] {
             if (!stopStream(handle)) {
                 platform::trace("USBCaptureFrame: unable to stop stream \r\n");
             }
-            return finish(1);
+            return 1;
         };
         std::uint32_t counted = 0;
         for (;;) {
@@ -131,7 +126,7 @@ int32_t USBCaptureFrame(const char* szCameraName, const CaptureParam* pParam) {
                 if (!stopStream(handle)) {
                     platform::trace("USBCaptureFrame unable to stop stream \r\n");
                 }
-                return finish(0);
+                return 0;
             }
             if (returned != sizes.transfer) {
                 platform::trace("USBCaptureFrame: Received data's size is not equal for the request \r\n");
@@ -175,21 +170,21 @@ int32_t USBCaptureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
         }
         DeviceState& device = deviceState(*index);
         ReadParameters& read = device.read;
-        if (pParam == nullptr || !read.claim()) {
+        if (pParam == nullptr) {
             return 3;
         }
-        auto fail = [&](int32_t result) {
-            read.release();
-            return result;
-        };
+        StreamClaim claim(read);
+        if (!claim.held()) {
+            return 3;
+        }
         if (!programCameraWindow(*index, device)) {
             platform::trace("USBCaptureFrame: SetCameraWindow failed  \r\n");
-            return fail(4);
+            return 4;
         }
         takeCaptureFormat(read, device, *index);
         read.SaturationTable = pParam->pSaturationTable;
         if (read.SaturationTable == nullptr) {
-            return fail(5);
+            return 5;
         }
         const std::uint32_t saturation = saturationValue(pParam->pSaturationValue);
         const std::uint32_t transfers = pParam->uTransfers;
@@ -199,7 +194,7 @@ int32_t USBCaptureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
         // The ring gives the raw buffers or the destinations, one per counted transfer (at most 32).
         if (transfers == 0 || transfers > LINKWELL_MAX_DIRECT_BUFFERS ||
             !platform::isReadableRange(ring, sizeof(DirectBufferRing))) {
-            return fail(7);
+            return 7;
         }
         const bool raw = pParam->bRawTransfers != 0;
         std::unique_ptr<std::uint8_t[]> internal[2];
@@ -210,13 +205,13 @@ int32_t USBCaptureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
             // Every buffer of the ring receives whole transfers, so every one must have room for them.
             if (ring->nBuffers == 0 || ring->nBuffers > LINKWELL_MAX_DIRECT_BUFFERS ||
                 firstRingBufferWithoutRoom(*ring, sizes.transfer) < ring->nBuffers) {
-                return fail(7);
+                return 7;
             }
         } else {
             internal[0].reset(new (std::nothrow) std::uint8_t[sizes.transfer]());
             internal[1].reset(new (std::nothrow) std::uint8_t[sizes.transfer]());
             if (!internal[0] || !internal[1]) {
-                return fail(7);
+                return 7;
             }
         }
         auto current = [&] { return raw ? ring->pDirectBuffer[ringIndex] : internal[internalIndex].get(); };
@@ -231,7 +226,7 @@ int32_t USBCaptureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
                 if (command->uCount < kMinCaptureCommandCount ||
                     !SendCommand(static_cast<int8_t>(*index), kCmdSetValue, kCaptureCommandId, command->uValue,
                                  command->uCount)) {
-                    return fail(8);
+                    return 8;
                 }
                 dropping = true;
                 dropLimit = command->uCount - kMinCaptureCommandCount;
@@ -242,11 +237,11 @@ int32_t USBCaptureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
         }
         Device handle(*index);
         if (!handle.valid()) {
-            return fail(6);
+            return 6;
         }
         if (!resetFifo(handle, true) ||
             !startStream(handle, read.Width, read.Height, read.BytesPerPixel, read.FramesPerTransfer, read.FirmwareVersion)) {
-            return fail(8);
+            return 8;
         }
         const Markers markers = streamMarkers(read.FirmwareVersion, read.BytesPerPixel);
         const FramePlan plan = liveFramePlan(read.BytesPerPixel, read.OutputBits, read.PixelCode, sizes);
@@ -268,7 +263,7 @@ int32_t USBCaptureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
             if (!readTransfer(handle, {transfer, sizes.transfer}, &returned)) {
                 platform::trace("bBulkReadRes=0x%x, dwRet=%d, stop thread \r\n", 0u, returned);
                 endStream();
-                return fail(9);
+                return 9;
             }
             if (returned != sizes.transfer || !transferMarked({transfer, sizes.transfer}, markers)) {
                 continue;
@@ -321,7 +316,6 @@ int32_t USBCaptureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
         pParam->uPixelCode = read.PixelCode;
         platform::trace("End of the thread \r\n");
         endStream();
-        read.release();
         return 0;
     });
 }

@@ -42,9 +42,9 @@ bool programWindowAndShutter(int index, DeviceState& device) {
     return sendValue(index, kCmdSetValue, kShutterId, shutter);
 }
 
-// Starts the thread with the device's thread-end event reset; the device is released when no thread
-// can be had.
-int32_t launch(ReadParameters& read, int index) {
+// Starts the thread with the device's thread-end event reset and hands the claimed device over to it;
+// the claim releases the device when no thread can be had.
+int32_t launch(StreamClaim& claim, ReadParameters& read, int index) {
     // Threads that ended since the last start: one that ended by itself, one a stop stopped waiting for.
     for (std::thread* ended : {&read.hThread, &read.hLetGoThread}) {
         if (ended->joinable()) {
@@ -56,9 +56,9 @@ int32_t launch(ReadParameters& read, int index) {
         read.hEndEvent->reset();
     }
     if (!startReadThread(read)) {
-        read.release();
         return kFailed;
     }
+    claim.handOver();
     return kStarted;
 }
 
@@ -98,21 +98,19 @@ int32_t startExtended(const char* name, const LiveVideoParamEx* param, LinkwellF
         return kFailed;
     }
     ReadParameters& read = device.read;
-    if (!read.claim()) {
+    StreamClaim claim(read);
+    if (!claim.held()) {
         return kStarted;
     }
     if (eventMode && param->hFrameEvent == 0) {
-        read.release();
         return kUnknown;
     }
     platform::trace("%s: ImgWidth = %d, ImgHeight = %d  \r\n", caller, device.scanArea.Width, device.scanArea.Height);
     if (!programWindowAndShutter(*index, device)) {
         platform::trace("%s: SetCameraWindow failed  \r\n", caller);
-        read.release();
         return kFailed;
     }
     if (!eventMode && callback == nullptr) {
-        read.release();
         return kUnknown;
     }
     takeFormat(read, device, *index);
@@ -129,7 +127,6 @@ int32_t startExtended(const char* name, const LiveVideoParamEx* param, LinkwellF
         framesPerTransfer(std::uint64_t{device.scanArea.Width} * read.Height * read.BytesPerPixel);
     read.SaturationTable = param->pSaturationTable;
     if (read.SaturationTable == nullptr) {
-        read.release();
         return kFailed;
     }
     read.Destination = param->pDestination;
@@ -138,11 +135,11 @@ int32_t startExtended(const char* name, const LiveVideoParamEx* param, LinkwellF
     const StreamSizes sizes =
         streamSizes(read.Width, read.Height, read.BytesPerPixel, read.FramesPerTransfer, read.PixelCode);
     switch (checkRing(param->pDirectBuffers, sizes.transfer, caller, *index, read)) {
-        case Ring::NoRoom: read.release(); return kFailed;
+        case Ring::NoRoom: return kFailed;
         case Ring::Direct: read.bDirectBuffer = true; break;
         case Ring::Internal: read.bDirectBuffer = false; break;
     }
-    return launch(read, *index);
+    return launch(claim, read, *index);
 }
 
 }  // namespace
@@ -167,11 +164,11 @@ int32_t USBLiveVideoStart(const char* szCameraName, const LiveVideoParam* pParam
             return kFailed;
         }
         ReadParameters& read = device.read;
-        if (!read.claim()) {
+        StreamClaim claim(read);
+        if (!claim.held()) {
             return kStarted;  // a thread runs already: nothing is touched
         }
         if (!programWindowAndShutter(*index, device)) {
-            read.release();
             return kFailed;
         }
         takeFormat(read, device, *index);
@@ -181,7 +178,6 @@ int32_t USBLiveVideoStart(const char* szCameraName, const LiveVideoParam* pParam
         }
         read.SaturationTable = pParam->pSaturationTable;
         if (read.SaturationTable == nullptr) {
-            read.release();
             return kUnknown;
         }
         read.FramesPerTransfer = framesPerTransfer(std::uint64_t{read.Width} * read.Height);
@@ -190,7 +186,7 @@ int32_t USBLiveVideoStart(const char* szCameraName, const LiveVideoParam* pParam
         read.FramePointerSlot = nullptr;
         read.Mode = NotifyMode::Message;
         read.bDirectBuffer = false;
-        return launch(read, *index);
+        return launch(claim, read, *index);
     });
 }
 

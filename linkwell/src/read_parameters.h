@@ -62,4 +62,34 @@ struct ReadParameters {
     }
 };
 
+// A starter's hold on a device: from a successful claim until the device is handed over to a read
+// thread, every way out of the starter (a refusal, a failure, an exception) releases the device, and
+// sets the event a stop may be waiting on when one was named.
+class StreamClaim {
+public:
+    explicit StreamClaim(ReadParameters& read) : read_(read.claim() ? &read : nullptr) {}
+    ~StreamClaim() {
+        if (read_ == nullptr) {
+            return;
+        }
+        if (endEvent_ != nullptr) {
+            endEvent_->set();
+        }
+        read_->release();
+    }
+    StreamClaim(const StreamClaim&) = delete;
+    StreamClaim& operator=(const StreamClaim&) = delete;
+
+    // False when something else already runs on the device.
+    bool held() const { return read_ != nullptr; }
+    // The event to set when the claim ends (a capture's thread-end event).
+    void setsOnRelease(platform::Event* endEvent) { endEvent_ = endEvent; }
+    // The read thread now owns the device and releases it when it ends.
+    void handOver() { read_ = nullptr; }
+
+private:
+    ReadParameters* read_;
+    platform::Event* endEvent_ = nullptr;
+};
+
 }  // namespace linkwell
