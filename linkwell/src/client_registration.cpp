@@ -46,8 +46,8 @@ ContextSlot& contextSlot() {
     return *slot;
 }
 
-void notificationThread(ChangeContext& ctx) {
-    platform::trace("Enter PNPFunctionThread\r\n");
+// Opens this process's change event and calls the change function for each change, until a stop.
+void callOnChanges(ChangeContext& ctx) {
     LinkwellChangeFunction function = nullptr;
     std::uintptr_t userValue = 0;
     {
@@ -95,6 +95,12 @@ void notificationThread(ChangeContext& ctx) {
             function(&code, 0, 0, userValue);
         }
     }
+}
+
+void notificationThread(ChangeContext& ctx) {
+    platform::trace("Enter PNPFunctionThread\r\n");
+    // Whatever ends the waiting, even an exception, the context learns that the thread is gone.
+    platform::guarded([&] { callOnChanges(ctx); });
     bool freeContext = false;
     {
         std::lock_guard guard(ctx.lock);

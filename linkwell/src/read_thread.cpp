@@ -9,6 +9,7 @@
 
 #include "device_table.h"
 #include "linkwell/linkwell.h"
+#include "platform/export_guard.h"
 #include "platform/ipc/message_window.h"
 #include "platform/memory_check.h"
 #include "platform/trace.h"
@@ -237,7 +238,9 @@ void announceFrameError(const ReadParameters& parameters, std::uint32_t reason) 
 }
 
 ReadExit attachReadThread(ReadParameters& parameters) {
-    ReadExit exit = runStream(parameters);
+    // Nothing thrown may end the process from this thread: a stream that throws ends as a device
+    // that went away, and the device is given back all the same.
+    ReadExit exit = platform::guarded(ReadExit::NoDevice, [&] { return runStream(parameters); });
     // Taken before the device is given back: a new start may then set up the parameters anew.
     platform::Event* endEvent = parameters.hEndEvent;
     // Not alive first, stopped second: once a new stream can claim the device, this thread no longer
