@@ -46,8 +46,10 @@ void USBGetSuppDeviceList(LinkwellDeviceList* pList) {
         int count = enumerateDevices();
         std::unique_ptr<CameraDataRecord> record(new (std::nothrow) CameraDataRecord);
         if (!record) {
-            return;
+            return;  // the list stays untouched
         }
+        // From here the count holds the entries written so far, whatever ends the listing early.
+        pList->uCount = 0;
         std::uint32_t listed = 0;
         for (int index = 0; index < count; ++index) {
             if (!readFlash(index, kRecordBlock, sizeof(CameraDataRecord), reinterpret_cast<std::uint8_t*>(record.get()))) {
@@ -58,9 +60,8 @@ void USBGetSuppDeviceList(LinkwellDeviceList* pList) {
             }
             appendIndexSuffix(record->Descriptor, index);
             std::memcpy(&pList->Devices[listed], &record->Descriptor, sizeof(CameraDescriptor));
-            ++listed;
+            pList->uCount = ++listed;
         }
-        pList->uCount = listed;
     });
 }
 
