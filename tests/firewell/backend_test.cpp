@@ -408,15 +408,18 @@ TEST_F(FirewellBackend, CallbackStreamCallsWithDescriptorCodeAndUserValue) {
 
 TEST_F(FirewellBackend, CallbackMayStopItsOwnStream) {
     CallbackLog log;
-    log.onDelivered = [this](int count) {
+    std::atomic<bool> stoppedItself{false};
+    log.onDelivered = [&](int count) {
         if (count == 3) {
             EXPECT_EQ(backend.liveVideoStop(small()), 1);
             EXPECT_FALSE(transmitting());
+            stoppedItself = true;
         }
     };
     const LiveVideoParamEx param = liveParamEx(destination.data());
     ASSERT_EQ(backend.videoOnCallbackStart(small(), &param, logFrame, reinterpret_cast<std::uintptr_t>(&log)), 1);
-    EXPECT_TRUE(eventually([&log] { return log.delivered >= 3; }));
+    // Not just the third frame: a start before the callback's stop would meet a running stream and do nothing.
+    ASSERT_TRUE(eventually([&] { return stoppedItself.load(); }));
     // A new start from here waits for the ended thread and streams again; the ended stream called no more.
     CallbackLog again;
     ASSERT_EQ(backend.videoOnCallbackStart(small(), &param, logFrame, reinterpret_cast<std::uintptr_t>(&again)), 1);
