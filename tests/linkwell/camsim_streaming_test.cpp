@@ -189,7 +189,9 @@ TEST_P(LiveVideoTest, StreamsPicturesOfTheSceneUntilStopped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cameras, LiveVideoTest,
-                         ::testing::Values(LiveCase{"ColourMosaic", "colour.json", 1280, 1024, true, 2.0},
+                         // Sampled at every 8th pixel, the demosaic's losses at edges reach 2.1 for some
+                         // pictures of the cycle; any other picture of the cycle is at least 5.5 away.
+                         ::testing::Values(LiveCase{"ColourMosaic", "colour.json", 1280, 1024, true, 3.0},
                                            LiveCase{"Uyvy", "colour-lc500.json", 1024, 768, true, 2.0},
                                            LiveCase{"Grey", "mono.json", 640, 480, false, 0.0}),
                          caseName<LiveCase>);
