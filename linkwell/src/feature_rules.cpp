@@ -38,7 +38,7 @@ const std::array kRules = {
     FeatureRule{kShutterId, true, true, F::Shutter, S::Always, R::Stored},
     FeatureRule{0x820, true, true, F::Gain, S::Always, R::Stored},
     FeatureRule{0x824, false, true, F::Iris, S::FirmwareAtLeast2, R::StoredFromFirmware2},
-    FeatureRule{0x1C14, false, true, F::SignalInfo, S::Always, R::Stored},
+    FeatureRule{0x1C14, false, true, F::SignalInfo, S::Never, R::Stored},  // the camera's own description: read only
     FeatureRule{OUT0_SIGNAL_REG, false, true, std::nullopt, S::Never, R::Camera, 0},
     FeatureRule{OUT1_SIGNAL_REG, false, true, std::nullopt, S::Never, R::Camera, 1},
     FeatureRule{OUT2_SIGNAL_REG, false, true, std::nullopt, S::Never, R::Camera, 2},
