@@ -1,6 +1,5 @@
 // Starting and stopping live video: the plain start announced by window messages, the start announced
 // by an event of the caller, and the start that calls a function of the caller.
-#include <chrono>
 
 #include "camera_status.h"
 #include "device_state.h"
@@ -21,7 +20,6 @@ namespace linkwell {
 
 namespace {
 
-constexpr int kStopWaitMs = 6000;
 constexpr std::uint32_t kUyvyCode = 10;
 
 enum StartResult : int32_t { kFailed = 0, kStarted = 1, kUnknown = 2, kNotReady = 3 };
@@ -197,34 +195,7 @@ int32_t USBLiveVideoStop(const char* szCameraName) {
         if (!index) {
             return 0;
         }
-        ReadParameters& read = deviceState(*index).read;
-        if (read.bStopped) {
-            platform::trace("USBLiveVideoStop: ReadParameters.bStopped=1 \r\n");
-            if (read.hThread.joinable()) {
-                read.hThread.join();
-            }
-            return 1;
-        }
-        read.bStopRequest = true;
-        bool ended = true;
-        if (read.hEndEvent != nullptr) {
-            platform::WaitResult result = read.hEndEvent->wait(kStopWaitMs);
-            platform::trace("USBLiveVideoStop: waiting for finishing thread return 0x%x\r\n", static_cast<unsigned>(result));
-            ended = result == platform::WaitResult::Signalled;
-        }
-        if (read.hThread.joinable()) {
-            // A thread still blocked in a read is let go; it ends on its own when the read returns, and
-            // the next start joins it.
-            if (ended) {
-                read.hThread.join();
-            } else {
-                if (read.hLetGoThread.joinable()) {
-                    // Assigning over a thread would end the process; every start joins the last one.
-                    read.hLetGoThread.detach();
-                }
-                read.hLetGoThread = std::move(read.hThread);
-            }
-        }
+        stopReadThread(deviceState(*index).read);
         return 1;
     });
 }

@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include "client_registration.h"
+#include "device_state.h"
 #include "platform/ipc/message_window.h"
 #include "platform/ipc/process.h"
 #include "platform/ipc/shared_block.h"
 #include "platform/trace.h"
+#include "read_thread.h"
 
 namespace linkwell {
 
@@ -151,6 +153,11 @@ void detachProcess() {
         return;
     }
     PNPFunctionThreadStop();
+    // A process may end while it still streams: its read threads end before the events they signal
+    // and the shared data go away.
+    for (int index = 0; index < kDeviceCount; ++index) {
+        stopReadThread(deviceState(index).read);
+    }
     SharedData* data = process.data;
     std::uint32_t remaining = 0;
     std::uint32_t helperWindow = 0;
@@ -177,8 +184,11 @@ void detachProcess() {
             ::waitpid(process.helperChild, nullptr, WNOHANG);
         }
     }
-    for (auto& event : process.threadEnd) {
-        event.reset();
+    for (int index = 0; index < kDeviceCount; ++index) {
+        // A thread let go in a blocked read still signals its event when the read returns.
+        if (!deviceState(index).read.bThreadAlive) {
+            process.threadEnd[static_cast<std::size_t>(index)].reset();
+        }
     }
     process.data = nullptr;
     process.block.reset();

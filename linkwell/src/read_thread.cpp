@@ -253,6 +253,36 @@ ReadExit attachReadThread(ReadParameters& parameters) {
     return exit;
 }
 
+void stopReadThread(ReadParameters& read) {
+    if (read.bStopped) {
+        platform::trace("USBLiveVideoStop: ReadParameters.bStopped=1 \r\n");
+        if (read.hThread.joinable()) {
+            read.hThread.join();
+        }
+        return;
+    }
+    read.bStopRequest = true;
+    bool ended = true;
+    if (read.hEndEvent != nullptr) {
+        platform::WaitResult result = read.hEndEvent->wait(kStopWaitMs);
+        platform::trace("USBLiveVideoStop: waiting for finishing thread return 0x%x\r\n", static_cast<unsigned>(result));
+        ended = result == platform::WaitResult::Signalled;
+    }
+    if (read.hThread.joinable()) {
+        // A thread still blocked in a read is let go; it ends on its own when the read returns, and
+        // the next start joins it.
+        if (ended) {
+            read.hThread.join();
+        } else {
+            if (read.hLetGoThread.joinable()) {
+                // Assigning over a thread would end the process; every start joins the last one.
+                read.hLetGoThread.detach();
+            }
+            read.hLetGoThread = std::move(read.hThread);
+        }
+    }
+}
+
 bool startReadThread(ReadParameters& parameters) {
     parameters.bThreadAlive = true;
     try {

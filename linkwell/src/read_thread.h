@@ -29,6 +29,11 @@ ReadExit attachReadThread(ReadParameters& parameters);
 // can be had.
 bool startReadThread(ReadParameters& parameters);
 
+// Asks the device's read thread to end and waits for its end at most kStopWaitMs. A thread still
+// blocked in a read then is let go (kept in hLetGoThread): it ends when its read returns.
+inline constexpr int kStopWaitMs = 6000;
+void stopReadThread(ReadParameters& read);
+
 // Announces a frame or a frame error to the caller as the notify mode says (shared with the captures).
 void announceFrame(const ReadParameters& parameters);
 void announceFrameError(const ReadParameters& parameters, std::uint32_t reason);

@@ -246,6 +246,19 @@ TEST_F(Streaming, QuasiColourAnnouncesOnceEveryThreeTransfers) {
     EXPECT_EQ(USBLiveVideoStop(kName), 1);
 }
 
+TEST_F(Streaming, UnloadingTheLibraryEndsARunningStreamFirst) {
+    prepare(640, 480, 8, 8, 1);
+    testsupport::CountingWindow messages;
+    Bytes destination(640 * 480, 0);
+    LiveVideoParam param = liveParam(messages.handle(), destination.data());
+    ASSERT_EQ(USBLiveVideoStart(kName, &param), 1);
+    ASSERT_TRUE(eventually([&] { return messages.count(LINKWELL_WM_FRAME_READY) >= 2; }));
+    linkwell::detachProcess();
+    EXPECT_TRUE(stopped()) << "the thread ended before the events it signals were closed";
+    EXPECT_FALSE(linkwell::deviceState(0).read.hThread.joinable());
+    EXPECT_GE(camera.stops.load(), 1) << "and it stopped the camera's stream";
+}
+
 TEST_F(Streaming, StartWhileRunningAnswersOneAndSendsNothing) {
     prepare(640, 480, 8, 8, 1);
     testsupport::CountingWindow messages;
