@@ -47,7 +47,12 @@ __attribute__((constructor)) void processAttach() {
     }
 }
 
-__attribute__((destructor)) void processDetach() { g_front.reset(); }
+__attribute__((destructor)) void processDetach() {
+    if (g_front != nullptr) {
+        platform::guarded([] { g_front->detach(); });
+    }
+    g_front.reset();
+}
 
 }  // namespace
 

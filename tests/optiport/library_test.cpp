@@ -111,6 +111,16 @@ TEST_F(Library, ACApplicationStreamsAndCapturesFromEveryCamera) {
     EXPECT_EQ(lines[3], "all cameras passed");
 }
 
+TEST_F(Library, AnApplicationMayEndWhileItsCamerasStillStream) {
+    configureFirewireCameras({kFirewireColourModel});
+    plugUsbCameras({"colour.json", "mono.json"});
+    ChildProcess app({OPTIPORT_TEST_APP, "stream-and-exit"});
+    const std::vector<std::string> lines = applicationLines(app, 60000);
+    EXPECT_EQ(app.wait(20000), 0) << "the streams end as the libraries unload, before what they read is freed";
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "streaming 3");
+}
+
 TEST(LibraryExports, TheApiCallsAndTheMessageWindowCallsAndNothingElse) {
     const std::set<std::string> expected = {
         "CameraSWReset",    "CaptureStreamFrame",   "ControlCameraLink",     "DeRegisterApp",

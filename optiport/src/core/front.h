@@ -42,6 +42,9 @@ public:
     // exists) and allocates the parameter record and the zeroed saturation table. False when memory
     // cannot be had: the front must not load then.
     bool attach();
+    // Process unload, before the front is freed: ends the streams that still run, since they read the
+    // saturation value and table the front owns.
+    void detach();
 
     // ---- Applications and the camera list ----
     std::int32_t registerApp(std::uint32_t window);

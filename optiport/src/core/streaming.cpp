@@ -1,5 +1,6 @@
 // Streaming and frame captures: the application's requests become the records of the USB library or of
 // the IEEE 1394 backend, with the saturation value and table that only the front owns.
+#include <algorithm>
 #include <new>
 
 #include "feature_ids.h"
@@ -65,6 +66,20 @@ std::int32_t Front::startVideoStream(const CameraDescriptor* camera, const Strea
     const std::int32_t result = bus == Bus::Usb ? usb_.liveVideoStart(camera->szName, &param)
                                                 : firewire_.liveVideoStart(camera, &param);
     return result != 0 ? 1 : 0;
+}
+
+void Front::detach() {
+    // The USB library finds a camera by the digit after the first dash of its name, so these names
+    // reach each of its device indexes, whether the camera was listed or not.
+    for (char index = '0'; index <= '7'; ++index) {
+        const char name[] = {'U', 'S', 'B', '-', index, '\0'};
+        usb_.liveVideoStop(name);
+    }
+    LiveVideoParam unused{};
+    const std::uint32_t firewireCount = std::min<std::uint32_t>(firewireList_.uCount, FIREWELL_MAX_CAMERAS);
+    for (std::uint32_t i = 0; i < firewireCount; ++i) {
+        firewire_.liveVideoStop(firewireList_.Devices[i], liveParam_ != nullptr ? liveParam_.get() : &unused);
+    }
 }
 
 std::int32_t Front::stopVideoStream(const CameraDescriptor* camera) {
