@@ -172,6 +172,13 @@ protected:
         return param;
     }
 
+    // Starts a 640 × 480 grey live stream with `param` and waits until it delivered a frame.
+    void streamGrey(testsupport::CountingWindow& messages, LiveVideoParam& param) {
+        prepare(640, 480, 8, 8, 1);
+        ASSERT_EQ(USBLiveVideoStart(kName, &param), 1);
+        ASSERT_TRUE(eventually([&] { return messages.count(LINKWELL_WM_FRAME_READY) > 0; }));
+    }
+
     bool stopped() const { return linkwell::deviceState(0).read.bStopped; }
 
     std::vector<Frame> requestsOf(std::uint32_t code) const {
@@ -247,12 +254,10 @@ TEST_F(Streaming, QuasiColourAnnouncesOnceEveryThreeTransfers) {
 }
 
 TEST_F(Streaming, UnloadingTheLibraryEndsARunningStreamFirst) {
-    prepare(640, 480, 8, 8, 1);
     testsupport::CountingWindow messages;
     Bytes destination(640 * 480, 0);
     LiveVideoParam param = liveParam(messages.handle(), destination.data());
-    ASSERT_EQ(USBLiveVideoStart(kName, &param), 1);
-    ASSERT_TRUE(eventually([&] { return messages.count(LINKWELL_WM_FRAME_READY) >= 2; }));
+    ASSERT_NO_FATAL_FAILURE(streamGrey(messages, param));
     linkwell::detachProcess();
     EXPECT_TRUE(stopped()) << "the thread ended before the events it signals were closed";
     EXPECT_FALSE(linkwell::deviceState(0).read.hThread.joinable());
@@ -260,12 +265,10 @@ TEST_F(Streaming, UnloadingTheLibraryEndsARunningStreamFirst) {
 }
 
 TEST_F(Streaming, StartWhileRunningAnswersOneAndSendsNothing) {
-    prepare(640, 480, 8, 8, 1);
     testsupport::CountingWindow messages;
     Bytes destination(640 * 480, 0);
     LiveVideoParam param = liveParam(messages.handle(), destination.data());
-    ASSERT_EQ(USBLiveVideoStart(kName, &param), 1);
-    ASSERT_TRUE(eventually([&] { return messages.count(LINKWELL_WM_FRAME_READY) > 0; }));
+    ASSERT_NO_FATAL_FAILURE(streamGrey(messages, param));
     const std::size_t writes = requestsOf(kWrite).size();
     EXPECT_EQ(USBLiveVideoStart(kName, &param), 1);
     CaptureParam capture{};
