@@ -401,6 +401,28 @@ TEST_F(FrontWithCameras, AFirewireScanAreaIsRefusedWithoutAWriteWhileTheCameraTr
     EXPECT_EQ(record->Formats[record->uCurrentFormat].uWidth, 640u);
 }
 
+// A 1394 camera with two partial formats, each its own format-7 mode.
+class FrontWithTwoPartialFormats : public FrontWithCameras {
+protected:
+    testsupport::ScopedEnv monoCamera{"FIREWELL_CAMERAS", std::string(FIREWELL_MODEL_DIR) + "/mono-mf130.json"};
+};
+
+TEST_F(FrontWithTwoPartialFormats, AScanAreaRightAfterAFormatChangeGoesToTheNewFormatsMode) {
+    listCameras();
+    const CameraDescriptor camera = cameras.Cameras[0];
+    ASSERT_EQ(front->initCamera(&camera), kFirewireBase);
+    CameraDataRecord* record = nullptr;
+    ASSERT_EQ(front->getCameraParams(&camera, &record), 1);
+    ASSERT_EQ(record->uCurrentFormat, 0u);
+    ASSERT_EQ(front->setFormat(&camera, 1), 1);
+    ASSERT_EQ(front->setScanArea(&camera, 0, 0, 320, 256), 1);
+    ASSERT_EQ(front->getCameraParams(&camera, &record), 1);
+    EXPECT_EQ(record->uCurrentFormat, 1u);
+    EXPECT_EQ(record->Formats[1].uWidth, 320u) << "the camera took the area for the new format";
+    EXPECT_EQ(record->Formats[1].uHeight, 256u);
+    EXPECT_EQ(record->Formats[0].uWidth, 1280u) << "the first format's area is untouched";
+}
+
 TEST_F(FrontWithCameras, ExtendedCaptureOfA1394CameraAnswersAnErrorWithoutCallingTheBackend) {
     listCameras();
     const CameraDescriptor camera = cameras.Cameras[0];

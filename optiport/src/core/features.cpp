@@ -164,10 +164,13 @@ std::int32_t Front::setFormat(const CameraDescriptor* camera, std::uint32_t form
         }
         stopVideoStream(camera);
         const std::size_t at = formatAt(format);
+        const std::uint32_t mode = wordAt(*description_, at + description::kModeRegister);
         writeRegister(camera, registerBase_ + firewire::kFrameRate, wordAt(*description_, at + description::kFrameRateRegister));
-        writeRegister(camera, registerBase_ + firewire::kVideoMode, wordAt(*description_, at + description::kModeRegister));
+        writeRegister(camera, registerBase_ + firewire::kVideoMode, mode);
         writeRegister(camera, registerBase_ + firewire::kVideoFormat, wordAt(*description_, at + description::kFormatRegister));
         parameterRecord_->uCurrentFormat = format;
+        // A scan area set before the next GetCameraParams goes to the registers of this mode.
+        putWord(*description_, description::kCurrentVideoMode, mode);
         return 1;
     }
     case Bus::None:
