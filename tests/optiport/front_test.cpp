@@ -110,6 +110,14 @@ protected:
         ASSERT_TRUE(front->attach());
     }
 
+    // Lists the cameras, initialises the 1394 camera (the first entry) and reads its description.
+    void openFirewireCamera(CameraDescriptor& camera, CameraDataRecord*& record) {
+        listCameras();
+        camera = cameras.Cameras[0];
+        ASSERT_EQ(front->initCamera(&camera), kFirewireBase);
+        ASSERT_EQ(front->getCameraParams(&camera, &record), 1);
+    }
+
     std::vector<std::string> listCameras() {
         testing::internal::CaptureStdout();
         front->getCameraList(&cameras);
@@ -372,11 +380,9 @@ TEST_F(FrontWithCameras, GetCameraParamsHandsOutOneRecordThatEachCallOverwrites)
 }
 
 TEST_F(FrontWithCameras, AFirewireScanAreaIsRefusedWithoutAWriteWhileTheCameraTransmits) {
-    listCameras();
-    const CameraDescriptor camera = cameras.Cameras[0];
-    ASSERT_EQ(front->initCamera(&camera), kFirewireBase);
+    CameraDescriptor camera{};
     CameraDataRecord* record = nullptr;
-    ASSERT_EQ(front->getCameraParams(&camera, &record), 1);
+    ASSERT_NO_FATAL_FAILURE(openFirewireCamera(camera, record));
     ASSERT_EQ(front->setFormat(&camera, 0), 1);  // the partial format
     ASSERT_EQ(front->getCameraParams(&camera, &record), 1);
     ASSERT_EQ(record->Formats[record->uCurrentFormat].uPartial, 1u);
@@ -408,11 +414,9 @@ protected:
 };
 
 TEST_F(FrontWithTwoPartialFormats, AScanAreaRightAfterAFormatChangeGoesToTheNewFormatsMode) {
-    listCameras();
-    const CameraDescriptor camera = cameras.Cameras[0];
-    ASSERT_EQ(front->initCamera(&camera), kFirewireBase);
+    CameraDescriptor camera{};
     CameraDataRecord* record = nullptr;
-    ASSERT_EQ(front->getCameraParams(&camera, &record), 1);
+    ASSERT_NO_FATAL_FAILURE(openFirewireCamera(camera, record));
     ASSERT_EQ(record->uCurrentFormat, 0u);
     ASSERT_EQ(front->setFormat(&camera, 1), 1);
     ASSERT_EQ(front->setScanArea(&camera, 0, 0, 320, 256), 1);
