@@ -95,8 +95,12 @@ int32_t USBCaptureFrame(const char* szCameraName, const CaptureParam* pParam) {
             !platform::isReadableRange(pParam->pDestinations, sizeof(std::uint8_t*) * frames)) {
             return 0;
         }
-        const StreamSizes sizes = streamSizes(read.Width, read.Height, read.BytesPerPixel, read.FramesPerTransfer,
-                                              read.PixelCode);
+        const auto fitting = streamSizes(read.Width, read.Height, read.BytesPerPixel, read.FramesPerTransfer,
+                                         read.PixelCode);
+        if (!fitting) {
+            return 0;  // no buffer can hold such a transfer
+        }
+        const StreamSizes sizes = *fitting;
         std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[sizes.transfer]());
         Device handle(*index);
         if (!buffer || !handle.valid()) {
@@ -189,13 +193,15 @@ int32_t USBCaptureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
         const std::uint32_t saturation = saturationValue(pParam->pSaturationValue);
         const std::uint32_t transfers = pParam->uTransfers;
         DirectBufferRing* ring = pParam->pRing;
-        const StreamSizes sizes = streamSizes(read.Width, read.Height, read.BytesPerPixel, read.FramesPerTransfer,
-                                              read.PixelCode);
-        // The ring gives the raw buffers or the destinations, one per counted transfer (at most 32).
-        if (transfers == 0 || transfers > LINKWELL_MAX_DIRECT_BUFFERS ||
+        const auto fitting = streamSizes(read.Width, read.Height, read.BytesPerPixel, read.FramesPerTransfer,
+                                         read.PixelCode);
+        // No buffer holds sizes beyond 32 bits. The ring gives the raw buffers or the destinations, one per
+        // counted transfer (at most 32).
+        if (!fitting || transfers == 0 || transfers > LINKWELL_MAX_DIRECT_BUFFERS ||
             !platform::isReadableRange(ring, sizeof(DirectBufferRing))) {
             return 7;
         }
+        const StreamSizes sizes = *fitting;
         const bool raw = pParam->bRawTransfers != 0;
         std::unique_ptr<std::uint8_t[]> internal[2];
         std::uint32_t ringIndex = 0;

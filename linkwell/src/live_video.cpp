@@ -130,9 +130,12 @@ int32_t startExtended(const char* name, const LiveVideoParamEx* param, LinkwellF
     read.Destination = param->pDestination;
     read.DirectBuffers = param->pDirectBuffers;
     read.FramePointerSlot = param->pFramePointerSlot;
-    const StreamSizes sizes =
+    const auto sizes =
         streamSizes(read.Width, read.Height, read.BytesPerPixel, read.FramesPerTransfer, read.PixelCode);
-    switch (checkRing(param->pDirectBuffers, sizes.transfer, caller, *index, read)) {
+    if (!sizes) {
+        return kFailed;  // no buffer can hold such a transfer
+    }
+    switch (checkRing(param->pDirectBuffers, sizes->transfer, caller, *index, read)) {
         case Ring::NoRoom: return kFailed;
         case Ring::Direct: read.bDirectBuffer = true; break;
         case Ring::Internal: read.bDirectBuffer = false; break;

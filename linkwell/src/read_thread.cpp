@@ -137,8 +137,13 @@ ReadExit runStream(ReadParameters& parameters) {
         platform::trace("AttachReadThread unable to get handle to the usb device \r\n");
         return ReadExit::NoDevice;
     }
-    const StreamSizes sizes = streamSizes(parameters.Width, parameters.Height, parameters.BytesPerPixel,
-                                          parameters.FramesPerTransfer, parameters.PixelCode);
+    const auto fitting = streamSizes(parameters.Width, parameters.Height, parameters.BytesPerPixel,
+                                     parameters.FramesPerTransfer, parameters.PixelCode);
+    if (!fitting) {
+        platform::trace("AttachReadThread: no buffer can hold a transfer of this scan area \r\n");
+        return ReadExit::NoBufferA;
+    }
+    const StreamSizes sizes = *fitting;
     TransferBuffers buffers(parameters, sizes.transfer);
     if (auto failure = buffers.failure()) {
         return *failure;

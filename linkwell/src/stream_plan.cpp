@@ -1,5 +1,7 @@
 #include "stream_plan.h"
 
+#include <limits>
+
 namespace linkwell {
 
 namespace {
@@ -8,17 +10,19 @@ constexpr std::uint32_t kUyvyCode = 10;
 
 }  // namespace
 
-StreamSizes streamSizes(std::uint32_t width, std::uint32_t height, std::uint32_t bytesPerPixel,
-                        std::uint32_t framesPerTransfer, std::uint32_t pixelCode) {
-    StreamSizes sizes;
-    sizes.line = width * bytesPerPixel;
-    sizes.stride = (height + kHeaderLines) * sizes.line;
-    sizes.transfer = framesPerTransfer * sizes.stride;
-    sizes.image = height * sizes.line;
-    if (pixelCode == kUyvyCode) {
-        sizes.image /= 2;
+std::optional<StreamSizes> streamSizes(std::uint32_t width, std::uint32_t height, std::uint32_t bytesPerPixel,
+                                       std::uint32_t framesPerTransfer, std::uint32_t pixelCode) {
+    // In 64 bits, where none of these products can wrap.
+    const std::uint64_t line = std::uint64_t{width} * bytesPerPixel;
+    const std::uint64_t stride = (std::uint64_t{height} + kHeaderLines) * line;
+    const std::uint64_t transfer = std::uint64_t{framesPerTransfer} * stride;
+    const std::uint64_t image = std::uint64_t{height} * line / (pixelCode == kUyvyCode ? 2 : 1);
+    constexpr std::uint64_t kLargest = std::numeric_limits<std::uint32_t>::max();
+    if (transfer > kLargest || 3 * image > kLargest) {
+        return std::nullopt;
     }
-    return sizes;
+    return StreamSizes{static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(stride),
+                       static_cast<std::uint32_t>(transfer), static_cast<std::uint32_t>(image)};
 }
 
 Markers streamMarkers(std::uint32_t firmwareVersion, std::uint32_t bytesPerPixel) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "convert/pixel_convert.h"
@@ -21,7 +22,9 @@ struct StreamSizes {
 };
 
 // `width` is the transferred line width in pixels (already doubled for UYVY by the live starts).
-StreamSizes streamSizes(std::uint32_t width, std::uint32_t height, std::uint32_t bytesPerPixel,
+// Nothing when the transfer or a converted colour picture (3 × F) would not fit 32 bits: no buffer can
+// hold such a stream, and its sizes would wrap round.
+std::optional<StreamSizes> streamSizes(std::uint32_t width, std::uint32_t height, std::uint32_t bytesPerPixel,
                         std::uint32_t framesPerTransfer, std::uint32_t pixelCode);
 
 // Frames per transfer: enough that one bulk read carries at least 64 KiB.

@@ -14,7 +14,7 @@ using C = linkwell::convert::Conversion;
 TEST(StreamSizes, ColourFrameOfTheLiveStart) {
     const std::uint32_t frames = linkwell::framesPerTransfer(640 * 480);
     EXPECT_EQ(frames, 1u);
-    StreamSizes sizes = linkwell::streamSizes(640, 480, 1, frames, 1);
+    StreamSizes sizes = linkwell::streamSizes(640, 480, 1, frames, 1).value();
     EXPECT_EQ(sizes.line, 640u);
     EXPECT_EQ(sizes.stride, 309760u);
     EXPECT_EQ(sizes.transfer, 309760u);
@@ -25,16 +25,27 @@ TEST(StreamSizes, ColourFrameOfTheLiveStart) {
 TEST(StreamSizes, SmallAreasAreBatched) {
     const std::uint32_t frames = linkwell::framesPerTransfer(64 * 32);
     EXPECT_EQ(frames, 33u);
-    EXPECT_EQ(linkwell::streamSizes(64, 32, 1, frames, 1).transfer, 33u * 36u * 64u);
+    EXPECT_EQ(linkwell::streamSizes(64, 32, 1, frames, 1)->transfer, 33u * 36u * 64u);
     EXPECT_EQ(linkwell::framesPerTransfer(1280 * 480), 1u) << "UYVY: the doubled width counts";
     EXPECT_EQ(linkwell::framesPerTransfer(0), 1u);
 }
 
 TEST(StreamSizes, UyvyImageIsHalfItsLines) {
-    StreamSizes sizes = linkwell::streamSizes(1280, 480, 1, 1, 10);
+    StreamSizes sizes = linkwell::streamSizes(1280, 480, 1, 1, 10).value();
     EXPECT_EQ(sizes.line, 1280u);
     EXPECT_EQ(sizes.image, 640u * 480u);
     EXPECT_EQ(linkwell::liveFramePlan(1, 24, 10, sizes).writableBytes, 3u * 640u * 480u);
+}
+
+TEST(StreamSizes, SizesBeyond32BitsAreRefusedNotWrapped) {
+    // The largest partial area: 65532 x 21848 at one byte per pixel. Its transfer fits, but the colour
+    // picture (3 x F) would wrap round to 262,112 bytes and let a small destination pass for one.
+    EXPECT_EQ(linkwell::streamSizes(65532, 21848, 1, 1, 1), std::nullopt);
+    EXPECT_EQ(linkwell::streamSizes(65532, 21848, 1, 2, 1), std::nullopt) << "a transfer beyond 32 bits";
+    const auto largest = linkwell::streamSizes(65532, 21844, 1, 1, 1);
+    ASSERT_TRUE(largest.has_value());
+    EXPECT_EQ(std::uint64_t{3} * largest->image, 3ull * 65532 * 21844) << "the largest colour picture that fits";
+    EXPECT_EQ(largest->transfer, 65532u * 21848u);
 }
 
 TEST(StreamMarkers, SixteenBitStreamsOfNewFirmwareUseTheirOwn) {
@@ -65,7 +76,7 @@ class FramePlans : public testing::TestWithParam<PlanCase> {};
 
 TEST_P(FramePlans, FollowTheFormat) {
     const PlanCase& c = GetParam();
-    StreamSizes sizes = linkwell::streamSizes(64, 32, c.bytes, 1, c.code);
+    StreamSizes sizes = linkwell::streamSizes(64, 32, c.bytes, 1, c.code).value();
     FramePlan plan = linkwell::liveFramePlan(c.bytes, c.bits, c.code, sizes);
     EXPECT_EQ(plan.conversion, c.conversion);
     EXPECT_EQ(plan.writableBytes, c.writable * sizes.image / c.writableDivisor);
