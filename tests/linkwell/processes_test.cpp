@@ -146,7 +146,8 @@ protected:
 
 TEST_F(Processes, FirstLoadCreatesTheSharedDataAndStartsTheHelper) {
     App a = start();
-    ASSERT_TRUE(eventually([&] { return attached() == 2 && shared()->g_hWnd != 0; }));
+    // The helper publishes its window first and its timer right after.
+    ASSERT_TRUE(eventually([&] { return attached() == 2 && shared()->g_hWnd != 0 && shared()->uTimerId != 0; }));
     SharedData data = *shared();
     EXPECT_EQ(data.StartupBlock[0], 68u);
     EXPECT_EQ(data.uTimerId, 1u);
