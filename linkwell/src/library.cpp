@@ -14,10 +14,19 @@
 
 namespace {
 
+constexpr const char* kHelperExport = "DLL_Thread";
+
 // The helper process runs this library's DLL_Thread in the runner that sits beside the library.
 std::vector<std::string> helperCommand(const std::string& libraryPath) {
     std::string directory = libraryPath.substr(0, libraryPath.find_last_of('/') + 1);
-    return {directory + "linkwell-run", libraryPath + ",DLL_Thread"};
+    return {directory + "linkwell-run", libraryPath + "," + kHelperExport};
+}
+
+// The runner names the export it loads the library for before it loads it.
+linkwell::AttachRole roleOfThisProcess() {
+    const char* hosted = std::getenv("LINKWELL_RUN_EXPORT");
+    return hosted != nullptr && std::string(hosted) == kHelperExport ? linkwell::AttachRole::Helper
+                                                                      : linkwell::AttachRole::Application;
 }
 
 __attribute__((constructor)) void processAttach() {
@@ -29,7 +38,7 @@ __attribute__((constructor)) void processAttach() {
     auto token = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(self.dli_fbase) >> 12) | 1u;
     std::string error;
     const bool attached = platform::guarded(false, [&] {
-        return linkwell::attachProcess(helperCommand(self.dli_fname), token, &error);
+        return linkwell::attachProcess(helperCommand(self.dli_fname), token, &error, roleOfThisProcess());
     });
     if (!attached) {
         // A library that cannot attach must not load: the process cannot start with it.

@@ -103,7 +103,8 @@ void reapHelper(pid_t child) {
 
 }  // namespace
 
-bool attachProcess(const std::vector<std::string>& helperCommand, std::uint32_t instanceToken, std::string* error) {
+bool attachProcess(const std::vector<std::string>& helperCommand, std::uint32_t instanceToken, std::string* error,
+                   AttachRole role) {
     ProcessState& process = state();
     if (process.data != nullptr) {
         return true;
@@ -119,6 +120,14 @@ bool attachProcess(const std::vector<std::string>& helperCommand, std::uint32_t 
         return false;
     }
     std::unique_lock lock(*block, std::adopt_lock);
+    if (block->created() && role == AttachRole::Helper) {
+        // The application that started this helper ended before the helper got here.
+        block->removeName();
+        if (error != nullptr) {
+            *error = "no application uses the library any more";
+        }
+        return false;
+    }
     auto* data = static_cast<SharedData*>(block->data());
     process.data = data;
     if (block->created()) {

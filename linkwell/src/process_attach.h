@@ -16,11 +16,16 @@ class SharedBlock;
 
 namespace linkwell {
 
+// What a process loads the library for: an application, or the helper process an application started.
+enum class AttachRole { Application, Helper };
+
 // Attaches the calling process. `helperCommand` is the command line that starts the helper process
 // when this process creates the shared data (empty: start none). False, with the reason in *error,
-// when the library must refuse to load: the shared data cannot be had, or four processes are attached.
+// when the library must refuse to load: the shared data cannot be had, or four processes are attached,
+// or, for the helper, no application uses the library any more (a helper never creates the shared data,
+// since it would start another helper).
 bool attachProcess(const std::vector<std::string>& helperCommand, std::uint32_t instanceToken,
-                   std::string* error = nullptr);
+                   std::string* error = nullptr, AttachRole role = AttachRole::Application);
 
 // Detaches the calling process (nothing happens when it is not attached).
 void detachProcess();

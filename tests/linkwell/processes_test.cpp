@@ -165,6 +165,17 @@ TEST_F(Processes, FirstLoadCreatesTheSharedDataAndStartsTheHelper) {
     EXPECT_TRUE(eventually([&] { return !shared(); })) << "the last detach removes the shared data";
 }
 
+// The application that started the helper may end before the helper loads the library (an application
+// that fails at start, or crashes). Such a helper must not make new shared data: it would start a second
+// helper, and each would keep the other alive for good.
+TEST_F(Processes, AHelperWhoseApplicationIsGoneEndsWithoutStartingAnother) {
+    const std::string library = LINKWELL_SHARED_LIBRARY;
+    const std::string runner = library.substr(0, library.find_last_of('/') + 1) + "linkwell-run";
+    ChildProcess helper({runner, library + ",DLL_Thread"});
+    EXPECT_EQ(helper.wait(20000), 127) << "with no application to serve, the helper does not load";
+    EXPECT_FALSE(shared()) << "and it leaves no shared data behind";
+}
+
 TEST_F(Processes, AFourthApplicationCannotLoadAndTheOthersGoOn) {
     App a = start(1);
     App b = start();
