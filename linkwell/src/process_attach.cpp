@@ -30,6 +30,8 @@ struct ProcessState {
     std::uint32_t processId = 0;
     int slot = -1;
     pid_t helperChild = 0;  // the helper, when this process started it
+    AttachRole role = AttachRole::Application;
+    std::vector<std::string> helperCommand;  // how to start a helper, should one be needed
     std::array<std::optional<platform::Event>, kDeviceCount> threadEnd;
 };
 
@@ -39,18 +41,20 @@ ProcessState& state() {
     return *process;
 }
 
+// Whether any of the processes recorded in the block still runs.
+bool anyRecordedProcessAlive(const SharedData& data) {
+    for (std::uint32_t id : data.ProcessId) {
+        if (id != 0 && platform::processAlive(static_cast<pid_t>(id))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A block is stale when its processes all died without detaching (none of the recorded ids runs) or
 // when its counts were corrupted; it is then replaced rather than shared.
 bool staleBlock(const SharedData& data) {
-    if (sharedDataCorrupted(data)) {
-        return true;
-    }
-    for (std::uint32_t id : data.ProcessId) {
-        if (id != 0 && platform::processAlive(static_cast<pid_t>(id))) {
-            return false;
-        }
-    }
-    return true;
+    return sharedDataCorrupted(data) || !anyRecordedProcessAlive(data);
 }
 
 std::unique_ptr<platform::SharedBlock> openSharedBlock(std::string* error) {
@@ -130,6 +134,8 @@ bool attachProcess(const std::vector<std::string>& helperCommand, std::uint32_t 
     }
     auto* data = static_cast<SharedData*>(block->data());
     process.data = data;
+    process.role = role;
+    process.helperCommand = helperCommand;
     if (block->created()) {
         initialiseSharedData(*data, instanceToken);
         startHelper(process, helperCommand);
@@ -176,12 +182,19 @@ void detachProcess() {
         storeShared(data->nAttachedProcess, remaining);
         freeProcessSlot(*data, process.slot);
         helperWindow = loadShared(data->g_hWnd);
-        if (remaining == 0 || loadShared(data->bQuit) != 0) {
+        if (process.role == AttachRole::Helper && anyRecordedProcessAlive(*data)) {
+            // An application attached while this helper was being closed (the last application's close
+            // met it): a new helper serves it, and the shared data stays.
+            platform::trace("DLLMain: DLL_PROCESS_DETACH: a new helper takes over \n");
+            storeShared(data->bQuit, 0);
+            startHelper(process, process.helperCommand);
+            process.helperChild = 0;  // it outlives this process
+        } else if (remaining == 0 || loadShared(data->bQuit) != 0) {
             platform::trace("DLLMain: DLL_PROCESS_DETACH: close all handles and quit \n");
             process.block->removeName();
         }
     }
-    if (remaining == 1 && helperWindow != 0) {
+    if (process.role == AttachRole::Application && remaining == 1 && helperWindow != 0) {
         // Only the helper is left: closing its window ends its message loop and so the helper.
         platform::sendMessage(helperWindow, platform::WM_CLOSE, 0, 0, kHelperCloseTimeoutMs);
         platform::trace("DLLMain: DLL_TWAIN_PROCESS_DETACH: All requests removed\n");

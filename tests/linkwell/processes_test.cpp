@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ipc/message_window.h"
 #include "platform/ipc/process.h"
 #include "camsim/simulator.h"
 #include "shared_data.h"
@@ -174,6 +175,23 @@ TEST_F(Processes, AHelperWhoseApplicationIsGoneEndsWithoutStartingAnother) {
     ChildProcess helper({runner, library + ",DLL_Thread"});
     EXPECT_EQ(helper.wait(20000), 127) << "with no application to serve, the helper does not load";
     EXPECT_FALSE(shared()) << "and it leaves no shared data behind";
+}
+
+// The last application's unload closes the helper; an application that loads at that very moment has
+// attached while the helper is on its way out. It must not be left without a helper.
+TEST_F(Processes, AHelperClosedWhileAnApplicationIsAttachedHandsOverToANewHelper) {
+    App b = start(1);
+    ASSERT_TRUE(eventually([&] { return attached() == 2 && shared()->g_hWnd != 0; }));
+    const auto firstHelper = static_cast<pid_t>(helperPid());
+    // What the last application's unload sends to the helper.
+    platform::sendMessage(shared()->g_hWnd, platform::WM_CLOSE, 0, 0, 5000);
+    ASSERT_TRUE(eventually([&] { return !platform::processAlive(firstHelper); }));
+    ASSERT_TRUE(eventually([&] { return shared() && shared()->g_hWnd != 0; })) << "a new helper has its window";
+    EXPECT_NE(static_cast<pid_t>(helperPid()), firstHelper);
+    EXPECT_EQ(attached(), 2u);
+    ASSERT_EQ(b.ask("register 0"), "ok 1");
+    auto camera = std::make_unique<FakeDevice>(devices + "/cam-0001");
+    EXPECT_TRUE(eventually([&] { return b.counts() == std::vector<int>{1}; })) << "device changes reach it";
 }
 
 TEST_F(Processes, AFourthApplicationCannotLoadAndTheOthersGoOn) {
