@@ -35,7 +35,7 @@ std::vector<std::string> listDeviceSockets(const std::string& directory) {
     return names;
 }
 
-int openDevice(const std::string& path) {
+int openDevice(const std::string& path, int timeoutMs) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.empty() || path.size() >= sizeof(address.sun_path)) {
@@ -46,6 +46,9 @@ int openDevice(const std::string& path) {
     if (fd < 0) {
         return -1;
     }
+    // The send timeout of a Unix socket also bounds its connect.
+    const timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
         ::close(fd);
         return -1;

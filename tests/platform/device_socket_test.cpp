@@ -138,6 +138,29 @@ TEST(DeviceSocket, OpenFailsWithoutAListener) {
     EXPECT_FALSE(platform::deviceControl(-1, 0x222050, nullptr, 0, nullptr, 0, nullptr));
 }
 
+TEST(DeviceSocket, OpenFailsInTimeWhenTheDeviceTakesNoMoreConnections) {
+    TempDir dir;
+    const std::string path = dir.file("cam");
+    // A server that hangs: it listens but never accepts, so its backlog fills up.
+    int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(server, 1), 0);
+    std::vector<int> opened;
+    int handle = 0;
+    while (opened.size() < 64 && (handle = platform::openDevice(path, 200)) >= 0) {
+        opened.push_back(handle);
+    }
+    EXPECT_EQ(handle, -1) << "an open beyond the backlog fails instead of waiting for good";
+    EXPECT_FALSE(opened.empty()) << "the backlog took the first ones";
+    for (int fd : opened) {
+        platform::closeDevice(fd);
+    }
+    ::close(server);
+}
+
 TEST(DeviceSocket, FailedRequestKeepsTheConnectionInStep) {
     TempDir dir;
     int calls = 0;

@@ -12,14 +12,16 @@ namespace platform {
 // are not sockets are ignored; a missing or unreadable directory lists nothing.
 std::vector<std::string> listDeviceSockets(const std::string& directory);
 
-// Connects to the device socket at `path`. Returns the handle, or -1.
-int openDevice(const std::string& path);
-void closeDevice(int handle);
-
 // How long a control request waits for its reply before it is counted as failed. The camera answers a
 // command within its own pause, so a silent peer is a dead peer; video reads wait for a whole transfer
 // and are given their own bound by the caller.
 inline constexpr int kDefaultReplyTimeoutMs = 10000;
+
+// Connects to the device socket at `path`. Returns the handle, or -1. A device that takes no more
+// connections (its server hangs with a full backlog) fails the open after `timeoutMs`, and a request
+// whose bytes it stops reading fails after as long.
+int openDevice(const std::string& path, int timeoutMs = kDefaultReplyTimeoutMs);
+void closeDevice(int handle);
 
 // Sends one control request and waits for its reply. Returns true when the device reported the request
 // done; the reply's bytes are copied to `output` and their count to `*returned` (may be null). A refused
