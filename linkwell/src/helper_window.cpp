@@ -32,6 +32,24 @@ constexpr std::uint8_t kPresenceRegister = 1;
 
 class HelperWindow {
 public:
+    // A helper that takes over from an earlier one (closed while an application was still attached)
+    // keeps waking the change functions registered with its predecessor: their named events live on as
+    // long as the processes' notification threads hold them. A slot whose event is gone is cleared.
+    void adoptClientEvents() {
+        SharedData* data = sharedData();
+        SharedDataLock lock;
+        for (int slot = 0; slot < kMaxProcesses; ++slot) {
+            std::uint32_t processId = loadShared(data->hClientEvent[slot]);
+            if (processId == 0) {
+                continue;
+            }
+            clientEvents_[slot] = platform::Event::openNamed(changeEventName(processId));
+            if (!clientEvents_[slot]) {
+                storeShared(data->hClientEvent[slot], 0);
+            }
+        }
+    }
+
     std::intptr_t handle(platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                          std::intptr_t lParam) {
         switch (message) {
@@ -168,6 +186,7 @@ extern "C" int32_t DLL_Thread(void) {
             return 0;
         }
         HelperWindow helper;
+        helper.adoptClientEvents();
         platform::WindowHandle window = platform::createWindow(
             "LINKWELL_Class", "LINKWELL DLL",
             [&helper](platform::WindowHandle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {

@@ -182,6 +182,8 @@ TEST_F(Processes, AHelperWhoseApplicationIsGoneEndsWithoutStartingAnother) {
 TEST_F(Processes, AHelperClosedWhileAnApplicationIsAttachedHandsOverToANewHelper) {
     App b = start(1);
     ASSERT_TRUE(eventually([&] { return attached() == 2 && shared()->g_hWnd != 0; }));
+    ASSERT_EQ(b.ask("pnp 9"), "ok 1");
+    ASSERT_TRUE(eventually([&] { return changeEventRegistered(b); }));
     const auto firstHelper = static_cast<pid_t>(helperPid());
     // What the last application's unload sends to the helper.
     platform::sendMessage(shared()->g_hWnd, platform::WM_CLOSE, 0, 0, 5000);
@@ -192,6 +194,8 @@ TEST_F(Processes, AHelperClosedWhileAnApplicationIsAttachedHandsOverToANewHelper
     ASSERT_EQ(b.ask("register 0"), "ok 1");
     auto camera = std::make_unique<FakeDevice>(devices + "/cam-0001");
     EXPECT_TRUE(eventually([&] { return b.counts() == std::vector<int>{1}; })) << "device changes reach it";
+    EXPECT_TRUE(eventually([&] { return b.ask("calls") == "calls 1 3 0 0 9 1"; }))
+        << "the change function registered with the first helper is called by the new one: " << b.ask("calls");
 }
 
 TEST_F(Processes, AFourthApplicationCannotLoadAndTheOthersGoOn) {
