@@ -82,7 +82,9 @@ std::vector<std::uint32_t> Backend::clients() const {
     return clients_;
 }
 
-std::int32_t Backend::registerChangeFunction(FirewellChangeFunction, std::uintptr_t) { return 1; }
+std::int32_t Backend::registerChangeFunction(FirewellChangeFunction, std::uintptr_t) {
+    return 1;
+}
 
 void Backend::listCameras(FirewellDeviceList* list) {
     const CameraSet& set = cameras();

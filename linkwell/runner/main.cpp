@@ -1,8 +1,8 @@
 // linkwell-run "<library path>,<export>": loads the library (its load-time constructor runs), calls the
 // export as `int32_t export(void)` on the main thread, and exits with 0 when it returns (the library's
 // unload-time destructor runs at exit). The export's name is in LINKWELL_RUN_EXPORT while the library
-// loads, so that its constructor knows what the process is for. Errors go to standard error with a non-zero exit code:
-// 2 for a bad argument, 3 when the library cannot be loaded, 4 when it has no such export.
+// loads, so that its constructor knows what the process is for. Errors go to standard error with a non-zero
+// exit code: 2 for a bad argument, 3 when the library cannot be loaded, 4 when it has no such export.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

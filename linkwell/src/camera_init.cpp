@@ -7,11 +7,11 @@
 
 #include "camera_status.h"
 #include "device_table.h"
-#include "platform/export_guard.h"
 #include "flash.h"
 #include "linkwell/linkwell.h"
-#include "preset_push.h"
+#include "platform/export_guard.h"
 #include "platform/trace.h"
+#include "preset_push.h"
 #include "process_attach.h"
 #include "shared_data.h"
 
@@ -83,7 +83,8 @@ extern "C" uint32_t USBInitDevice(const char* szCameraName) {
         storeCameraName(device.record.Descriptor, szCameraName);
         const int preset = device.currentPreset();
         applyPresetToRecord(device, preset);
-        if (!sendPush(*index, presetPushCommands(device, preset, PushPlan::Initialise), [](const PushCommand&) {})) {
+        if (!sendPush(*index, presetPushCommands(device, preset, PushPlan::Initialise),
+                      [](const PushCommand&) {})) {
             return 0;
         }
         clearReload(*index);

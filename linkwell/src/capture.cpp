@@ -7,10 +7,10 @@
 
 #include "device_state.h"
 #include "device_table.h"
-#include "platform/export_guard.h"
 #include "linkwell/linkwell.h"
 #include "linkwell/streaming.h"
 #include "packets.h"
+#include "platform/export_guard.h"
 #include "platform/memory_check.h"
 #include "platform/trace.h"
 #include "preset_push.h"
@@ -95,8 +95,8 @@ int32_t USBCaptureFrame(const char* szCameraName, const CaptureParam* pParam) {
             !platform::isReadableRange(pParam->pDestinations, sizeof(std::uint8_t*) * frames)) {
             return 0;
         }
-        const auto fitting = streamSizes(read.Width, read.Height, read.BytesPerPixel, read.FramesPerTransfer,
-                                         read.PixelCode);
+        const auto fitting =
+            streamSizes(read.Width, read.Height, read.BytesPerPixel, read.FramesPerTransfer, read.PixelCode);
         if (!fitting) {
             return 0;  // no buffer can hold such a transfer
         }
@@ -111,7 +111,8 @@ int32_t USBCaptureFrame(const char* szCameraName, const CaptureParam* pParam) {
             platform::trace("USBCaptureFrame: unable to reset FIFO \r\n");
             return 0;
         }
-        if (!startStream(handle, read.Width, read.Height, read.BytesPerPixel, read.FramesPerTransfer, read.FirmwareVersion)) {
+        if (!startStream(handle, read.Width, read.Height, read.BytesPerPixel, read.FramesPerTransfer,
+                         read.FirmwareVersion)) {
             platform::trace("USBCaptureFrame: unable start stream \r\n");
             return 0;
         }
@@ -143,8 +144,9 @@ int32_t USBCaptureFrame(const char* szCameraName, const CaptureParam* pParam) {
             }
             platform::trace("USBCaptureFrame: Received Good Frame \r\n");
             for (std::uint32_t k = 0; k < read.FramesPerTransfer; ++k) {
-                const FrameTarget target{pParam->pDestinations[counted], read.Width, read.Height, read.PixelCode,
-                                         read.SaturationTable, saturation};
+                const FrameTarget target{
+                    pParam->pDestinations[counted], read.Width, read.Height, read.PixelCode,
+                    read.SaturationTable,           saturation};
                 std::uint32_t component = 0;
                 // A destination without room costs its frame; the capture moves on to the next one.
                 if (!convertFrame(plan, buffer.get() + k * sizes.stride, sizes, target, &component)) {
@@ -193,8 +195,8 @@ int32_t USBCaptureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
         const std::uint32_t saturation = saturationValue(pParam->pSaturationValue);
         const std::uint32_t transfers = pParam->uTransfers;
         DirectBufferRing* ring = pParam->pRing;
-        const auto fitting = streamSizes(read.Width, read.Height, read.BytesPerPixel, read.FramesPerTransfer,
-                                         read.PixelCode);
+        const auto fitting =
+            streamSizes(read.Width, read.Height, read.BytesPerPixel, read.FramesPerTransfer, read.PixelCode);
         // No buffer holds sizes beyond 32 bits. The ring gives the raw buffers or the destinations, one per
         // counted transfer (at most 32).
         if (!fitting || transfers == 0 || transfers > LINKWELL_MAX_DIRECT_BUFFERS ||
@@ -230,8 +232,8 @@ int32_t USBCaptureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
             if (command->bSendCommand != 0) {
                 // A count below 2 would drop every frame for ever.
                 if (command->uCount < kMinCaptureCommandCount ||
-                    !SendCommand(static_cast<int8_t>(*index), kCmdSetValue, kCaptureCommandId, command->uValue,
-                                 command->uCount)) {
+                    !SendCommand(static_cast<int8_t>(*index), kCmdSetValue, kCaptureCommandId,
+                                 command->uValue, command->uCount)) {
                     return 8;
                 }
                 dropping = true;
@@ -245,8 +247,8 @@ int32_t USBCaptureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
         if (!handle.valid()) {
             return 6;
         }
-        if (!resetFifo(handle, true) ||
-            !startStream(handle, read.Width, read.Height, read.BytesPerPixel, read.FramesPerTransfer, read.FirmwareVersion)) {
+        if (!resetFifo(handle, true) || !startStream(handle, read.Width, read.Height, read.BytesPerPixel,
+                                                     read.FramesPerTransfer, read.FirmwareVersion)) {
             return 8;
         }
         const Markers markers = streamMarkers(read.FirmwareVersion, read.BytesPerPixel);
@@ -278,8 +280,8 @@ int32_t USBCaptureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
             for (std::uint32_t k = 0; k < read.FramesPerTransfer && !dropped; ++k) {
                 const std::uint8_t* frame = transfer + k * sizes.stride;
                 if (!raw) {
-                    const FrameTarget target{destination, read.Width, read.Height, read.PixelCode, read.SaturationTable,
-                                             saturation};
+                    const FrameTarget target{destination,    read.Width,           read.Height,
+                                             read.PixelCode, read.SaturationTable, saturation};
                     std::uint32_t component = 0;
                     if (!convertFrame(plan, frame, sizes, target, &component)) {
                         platform::trace("Not enough memory for frame transfer \r\n");

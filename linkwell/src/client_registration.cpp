@@ -168,7 +168,8 @@ int32_t USBDeRegisterClient(LinkwellWindow hWnd) {
     return platform::guarded(0, [&]() -> int32_t {
         if (SharedData* data = sharedData()) {
             if (std::uint32_t helperWindow = loadShared(data->g_hWnd)) {
-                platform::sendMessage(helperWindow, WM_DEREGISTER_CLIENT, 0, static_cast<std::intptr_t>(hWnd));
+                platform::sendMessage(helperWindow, WM_DEREGISTER_CLIENT, 0,
+                                      static_cast<std::intptr_t>(hWnd));
             }
         }
         return 1;

@@ -5,10 +5,10 @@
 
 #include "device_state.h"
 #include "device_table.h"
-#include "platform/export_guard.h"
 #include "flash.h"
 #include "linkwell/linkwell.h"
 #include "linkwell/records.h"
+#include "platform/export_guard.h"
 #include "platform/trace.h"
 #include "process_attach.h"
 #include "shared_data.h"
@@ -52,7 +52,8 @@ void USBGetSuppDeviceList(LinkwellDeviceList* pList) {
         pList->uCount = 0;
         std::uint32_t listed = 0;
         for (int index = 0; index < count; ++index) {
-            if (!readFlash(index, kRecordBlock, sizeof(CameraDataRecord), reinterpret_cast<std::uint8_t*>(record.get()))) {
+            if (!readFlash(index, kRecordBlock, sizeof(CameraDataRecord),
+                           reinterpret_cast<std::uint8_t*>(record.get()))) {
                 continue;
             }
             if (SharedData* data = sharedData()) {

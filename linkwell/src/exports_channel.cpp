@@ -5,10 +5,10 @@
 
 #include "command_channel.h"
 #include "device_table.h"
-#include "platform/export_guard.h"
 #include "linkwell/linkwell.h"
 #include "packets.h"
 #include "platform/device_wire.h"
+#include "platform/export_guard.h"
 #include "platform/memory_check.h"
 #include "platform/pause.h"
 
@@ -28,8 +28,8 @@ extern "C" {
 
 int32_t SendCommand(int8_t BusIndex, uint32_t uCommand, uint32_t uWord1, uint32_t uWord2, uint32_t uWord3) {
     return platform::guarded(0, [&]() -> int32_t {
-        return commandWithoutReply(BusIndex, valueCommand(static_cast<uint8_t>(uCommand), uWord1, uWord2, uWord3),
-                                   kCommandPauseMs);
+        return commandWithoutReply(
+            BusIndex, valueCommand(static_cast<uint8_t>(uCommand), uWord1, uWord2, uWord3), kCommandPauseMs);
     });
 }
 
@@ -40,8 +40,8 @@ int32_t ReceiveStatus(int8_t BusIndex, uint32_t uCommand, uint32_t uWord, uint32
             return 0;
         }
         Reply reply{};
-        Exchange exchange =
-            commandWithReply(BusIndex, statusRequest(static_cast<uint8_t>(uCommand), uWord), kCommandPauseMs, reply);
+        Exchange exchange = commandWithReply(BusIndex, statusRequest(static_cast<uint8_t>(uCommand), uWord),
+                                             kCommandPauseMs, reply);
         if (exchange == Exchange::kNoDevice || exchange == Exchange::kWriteFailed) {
             return 0;
         }
@@ -68,7 +68,8 @@ int32_t GetCameraStatus(int8_t BusIndex, uint32_t* puStatus) {
 
 int32_t SendI2C(int8_t BusIndex, uint8_t uDevAddr, uint8_t uRegAddr, uint8_t uDataHigh, uint8_t uDataLow) {
     return platform::guarded(0, [&]() -> int32_t {
-        return commandWithoutReply(BusIndex, i2cWrite(uDevAddr, uRegAddr, uDataHigh, uDataLow), kCommandPauseMs);
+        return commandWithoutReply(BusIndex, i2cWrite(uDevAddr, uRegAddr, uDataHigh, uDataLow),
+                                   kCommandPauseMs);
     });
 }
 

@@ -5,9 +5,9 @@
 
 #include "device_state.h"
 #include "device_table.h"
-#include "platform/export_guard.h"
 #include "linkwell/linkwell.h"
 #include "packets.h"
+#include "platform/export_guard.h"
 #include "platform/trace.h"
 #include "preset_push.h"
 
@@ -38,7 +38,8 @@ const std::array kRules = {
     FeatureRule{kShutterId, true, true, F::Shutter, S::Always, R::Stored},
     FeatureRule{0x820, true, true, F::Gain, S::Always, R::Stored},
     FeatureRule{0x824, false, true, F::Iris, S::FirmwareAtLeast2, R::StoredFromFirmware2},
-    FeatureRule{0x1C14, false, true, F::SignalInfo, S::Never, R::Stored},  // the camera's own description: read only
+    FeatureRule{0x1C14, false, true, F::SignalInfo, S::Never,
+                R::Stored},  // the camera's own description: read only
     FeatureRule{OUT0_SIGNAL_REG, false, true, std::nullopt, S::Never, R::Camera, 0},
     FeatureRule{OUT1_SIGNAL_REG, false, true, std::nullopt, S::Never, R::Camera, 1},
     FeatureRule{OUT2_SIGNAL_REG, false, true, std::nullopt, S::Never, R::Camera, 2},
@@ -140,7 +141,9 @@ int32_t USBGetCameraFeature(const char* szCameraName, uint32_t uFeature, uint32_
         DeviceState& device = deviceState(*index);
         const FeatureRule rule = featureRule(uFeature);
         switch (rule.read) {
-            case R::Stored: *puValue = storedValue(device, *rule.field); return 1;
+            case R::Stored:
+                *puValue = storedValue(device, *rule.field);
+                return 1;
             case R::StoredFromFirmware2:
                 if (device.record.uFirmwareVersion >= 2) {
                     *puValue = storedValue(device, *rule.field);
@@ -150,14 +153,22 @@ int32_t USBGetCameraFeature(const char* szCameraName, uint32_t uFeature, uint32_
                 if (device.layout() == PresetLayout::Extended) {
                     *puValue = storedValue(device, *rule.field);
                 } else {
-                    platform::trace("USBGetCameraFeature: Frames Exposure is not implemented in surrent SW version= %d \r\n",
-                                    device.record.uFirmwareVersion);
+                    platform::trace(
+                        "USBGetCameraFeature: Frames Exposure is not implemented in surrent SW version= %d "
+                        "\r\n",
+                        device.record.uFirmwareVersion);
                     *puValue = 0;
                 }
                 return 1;
-            case R::StreamRunning: *puValue = device.read.bStopped ? 0 : 1; return 1;
-            case R::FlashPresetIndex: *puValue = device.flashCopy[0]; return 1;
-            case R::WorkingPresetIndex: *puValue = device.workingCopy[0]; return 1;
+            case R::StreamRunning:
+                *puValue = device.read.bStopped ? 0 : 1;
+                return 1;
+            case R::FlashPresetIndex:
+                *puValue = device.flashCopy[0];
+                return 1;
+            case R::WorkingPresetIndex:
+                *puValue = device.workingCopy[0];
+                return 1;
             case R::Bits: {
                 std::uint32_t bits = storedValue(device, F::Bits);
                 *puValue = bits == kMaxBits ? 2 : bits;

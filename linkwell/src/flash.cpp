@@ -6,9 +6,9 @@
 
 #include "command_channel.h"
 #include "device_table.h"
-#include "platform/export_guard.h"
 #include "linkwell/linkwell.h"
 #include "packets.h"
+#include "platform/export_guard.h"
 #include "platform/pause.h"
 #include "platform/trace.h"
 
@@ -113,15 +113,13 @@ bool writeFlash(int index, std::uint32_t block, std::uint32_t size, const std::u
 extern "C" {
 
 int32_t ReadDataFromFlash(int8_t BusIndex, uint32_t uBlock, uint32_t uSize, uint8_t* pBuffer) {
-    return platform::guarded(0, [&]() -> int32_t {
-        return linkwell::readFlash(BusIndex, uBlock, uSize, pBuffer) ? 1 : 0;
-    });
+    return platform::guarded(
+        0, [&]() -> int32_t { return linkwell::readFlash(BusIndex, uBlock, uSize, pBuffer) ? 1 : 0; });
 }
 
 int32_t WriteDataToFlash(int8_t BusIndex, uint32_t uBlock, uint32_t uSize, const uint8_t* pData) {
-    return platform::guarded(0, [&]() -> int32_t {
-        return linkwell::writeFlash(BusIndex, uBlock, uSize, pData) ? 1 : 0;
-    });
+    return platform::guarded(
+        0, [&]() -> int32_t { return linkwell::writeFlash(BusIndex, uBlock, uSize, pData) ? 1 : 0; });
 }
 
 }  // extern "C"

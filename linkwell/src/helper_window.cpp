@@ -10,8 +10,8 @@
 #include "client_registration.h"
 #include "device_table.h"
 #include "device_watch.h"
-#include "platform/export_guard.h"
 #include "linkwell/linkwell.h"
+#include "platform/export_guard.h"
 #include "platform/ipc/event.h"
 #include "platform/ipc/message_window.h"
 #include "platform/ipc/process.h"
@@ -187,11 +187,10 @@ extern "C" int32_t DLL_Thread(void) {
         }
         HelperWindow helper;
         helper.adoptClientEvents();
-        platform::WindowHandle window = platform::createWindow(
-            "LINKWELL_Class", "LINKWELL DLL",
-            [&helper](platform::WindowHandle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {
-                return helper.handle(w, m, wp, lp);
-            });
+        platform::WindowHandle window =
+            platform::createWindow("LINKWELL_Class", "LINKWELL DLL",
+                                   [&helper](platform::WindowHandle w, std::uint32_t m, std::uintptr_t wp,
+                                             std::intptr_t lp) { return helper.handle(w, m, wp, lp); });
         if (window == 0) {
             platform::trace("Exit DLLThread\r\n");
             return 0;

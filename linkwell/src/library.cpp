@@ -26,7 +26,7 @@ std::vector<std::string> helperCommand(const std::string& libraryPath) {
 linkwell::AttachRole roleOfThisProcess() {
     const char* hosted = std::getenv("LINKWELL_RUN_EXPORT");
     return hosted != nullptr && std::string(hosted) == kHelperExport ? linkwell::AttachRole::Helper
-                                                                      : linkwell::AttachRole::Application;
+                                                                     : linkwell::AttachRole::Application;
 }
 
 __attribute__((constructor)) void processAttach() {

@@ -3,18 +3,18 @@
 
 #include "camera_status.h"
 #include "device_state.h"
-#include "stream_setup.h"
 #include "device_table.h"
-#include "platform/export_guard.h"
 #include "linkwell/linkwell.h"
 #include "linkwell/streaming.h"
 #include "packets.h"
+#include "platform/export_guard.h"
 #include "platform/memory_check.h"
 #include "platform/trace.h"
 #include "preset_push.h"
 #include "process_attach.h"
 #include "read_thread.h"
 #include "stream_plan.h"
+#include "stream_setup.h"
 
 namespace linkwell {
 
@@ -70,9 +70,10 @@ Ring checkRing(const DirectBufferRing* ring, std::uint32_t transferBytes, const 
         return Ring::Internal;
     }
     if (std::uint32_t i = firstRingBufferWithoutRoom(*ring, transferBytes); i < ring->nBuffers) {
-        platform::trace("%s: Device %d Not enough room for the ImgWidth = %d, ImgHeight = %d  at the "
-                        "pLiveVideoParamEx->pDirectBuffer[%d]\r\n",
-                        caller, index, read.Width, read.Height, i);
+        platform::trace(
+            "%s: Device %d Not enough room for the ImgWidth = %d, ImgHeight = %d  at the "
+            "pLiveVideoParamEx->pDirectBuffer[%d]\r\n",
+            caller, index, read.Width, read.Height, i);
         return Ring::NoRoom;
     }
     platform::trace("%s: bDirectBuffer mode is set  \r\n", caller);
@@ -136,7 +137,8 @@ int32_t startExtended(const char* name, const LiveVideoParamEx* param, LinkwellF
         return kFailed;  // no buffer can hold such a transfer
     }
     switch (checkRing(param->pDirectBuffers, sizes->transfer, caller, *index, read)) {
-        case Ring::NoRoom: return kFailed;
+        case Ring::NoRoom:
+            return kFailed;
         case Ring::Direct: read.bDirectBuffer = true; break;
         case Ring::Internal: read.bDirectBuffer = false; break;
     }
@@ -204,16 +206,14 @@ int32_t USBLiveVideoStop(const char* szCameraName) {
 }
 
 int32_t USBLiveVideoStartEx(const char* szCameraName, const LiveVideoParamEx* pParam) {
-    return platform::guarded(0, [&]() -> int32_t {
-        return startExtended(szCameraName, pParam, nullptr, 0, true);
-    });
+    return platform::guarded(
+        0, [&]() -> int32_t { return startExtended(szCameraName, pParam, nullptr, 0, true); });
 }
 
 int32_t USBVideoOnCallbackStart(const char* szCameraName, const LiveVideoParamEx* pParam,
                                 LinkwellFrameCallback pCallback, uintptr_t uUserValue) {
-    return platform::guarded(0, [&]() -> int32_t {
-        return startExtended(szCameraName, pParam, pCallback, uUserValue, false);
-    });
+    return platform::guarded(
+        0, [&]() -> int32_t { return startExtended(szCameraName, pParam, pCallback, uUserValue, false); });
 }
 
 }  // extern "C"

@@ -4,9 +4,9 @@
 
 #include "device_state.h"
 #include "device_table.h"
-#include "platform/export_guard.h"
 #include "flash.h"
 #include "linkwell/linkwell.h"
+#include "platform/export_guard.h"
 #include "platform/trace.h"
 #include "preset_push.h"
 #include "process_attach.h"
@@ -101,7 +101,8 @@ int32_t USBSaveParams(const char* szCameraName, uint32_t uPreset) {
         // Copy the current preset first: the target may be the current one itself.
         auto working = device.working();
         auto flash = device.flash();
-        std::vector<std::uint8_t> currentPreset(presetBytes(working, current).begin(), presetBytes(working, current).end());
+        std::vector<std::uint8_t> currentPreset(presetBytes(working, current).begin(),
+                                                presetBytes(working, current).end());
         std::copy(currentPreset.begin(), currentPreset.end(), presetBytes(flash, target).begin());
         const ScanArea& area = device.scanArea;
         writePresetField(flash, layout, target, PresetField::Width, area.Width);
@@ -116,7 +117,8 @@ int32_t USBSaveParams(const char* szCameraName, uint32_t uPreset) {
             platform::trace("USBSaveParams: Validate Params failure. Exit. \r\n");
             return 0;
         }
-        return writeFlash(*index, kPresetBlock, static_cast<std::uint32_t>(flash.size()), flash.data()) ? 1 : 0;
+        return writeFlash(*index, kPresetBlock, static_cast<std::uint32_t>(flash.size()), flash.data()) ? 1
+                                                                                                        : 0;
     });
 }
 
@@ -134,17 +136,21 @@ int32_t USBLoadParams(const char* szCameraName, uint32_t uPreset) {
         const int preset = static_cast<int>(uPreset);
         const std::size_t size = presetSize(device.layout());
         auto working = device.working();
-        std::copy_n(flash.begin() + 2 + static_cast<long>(preset * size), size, working.begin() + 2 + static_cast<long>(preset * size));
+        std::copy_n(flash.begin() + 2 + static_cast<long>(preset * size), size,
+                    working.begin() + 2 + static_cast<long>(preset * size));
         working[0] = static_cast<std::uint8_t>(preset);
-        const bool pushed = sendPush(*index, presetPushCommands(device, preset, PushPlan::Load), [&](const PushCommand& sent) {
-            if (sent.identifier == kFormatId) {
-                device.record.uCurrentFormat = sent.value;
-            }
-        });
+        const bool pushed = sendPush(*index, presetPushCommands(device, preset, PushPlan::Load),
+                                     [&](const PushCommand& sent) {
+                                         if (sent.identifier == kFormatId) {
+                                             device.record.uCurrentFormat = sent.value;
+                                         }
+                                     });
         if (!pushed) {
             return 0;
         }
-        auto field = [&](PresetField f) { return readPresetField(working, device.layout(), preset, f).value_or(0); };
+        auto field = [&](PresetField f) {
+            return readPresetField(working, device.layout(), preset, f).value_or(0);
+        };
         device.scanArea = {field(PresetField::Left), field(PresetField::Top), field(PresetField::Width),
                            field(PresetField::Height)};
         setShutterMaximum(device.record, device.scanArea.Height);

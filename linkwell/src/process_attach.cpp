@@ -107,8 +107,8 @@ void reapHelper(pid_t child) {
 
 }  // namespace
 
-bool attachProcess(const std::vector<std::string>& helperCommand, std::uint32_t instanceToken, std::string* error,
-                   AttachRole role) {
+bool attachProcess(const std::vector<std::string>& helperCommand, std::uint32_t instanceToken,
+                   std::string* error, AttachRole role) {
     ProcessState& process = state();
     if (process.data != nullptr) {
         return true;

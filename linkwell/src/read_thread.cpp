@@ -270,7 +270,8 @@ void stopReadThread(ReadParameters& read) {
     bool ended = true;
     if (read.hEndEvent != nullptr) {
         platform::WaitResult result = read.hEndEvent->wait(kStopWaitMs);
-        platform::trace("USBLiveVideoStop: waiting for finishing thread return 0x%x\r\n", static_cast<unsigned>(result));
+        platform::trace("USBLiveVideoStop: waiting for finishing thread return 0x%x\r\n",
+                        static_cast<unsigned>(result));
         ended = result == platform::WaitResult::Signalled;
     }
     if (read.hThread.joinable()) {

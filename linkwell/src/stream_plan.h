@@ -25,7 +25,7 @@ struct StreamSizes {
 // Nothing when the transfer or a converted colour picture (3 × F) would not fit 32 bits: no buffer can
 // hold such a stream, and its sizes would wrap round.
 std::optional<StreamSizes> streamSizes(std::uint32_t width, std::uint32_t height, std::uint32_t bytesPerPixel,
-                        std::uint32_t framesPerTransfer, std::uint32_t pixelCode);
+                                       std::uint32_t framesPerTransfer, std::uint32_t pixelCode);
 
 // Frames per transfer: enough that one bulk read carries at least 64 KiB.
 inline std::uint32_t framesPerTransfer(std::uint64_t bytesPerFrame) {

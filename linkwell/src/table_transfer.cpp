@@ -5,9 +5,9 @@
 #include "command_channel.h"
 #include "device_state.h"
 #include "device_table.h"
-#include "platform/export_guard.h"
 #include "linkwell/linkwell.h"
 #include "packets.h"
+#include "platform/export_guard.h"
 #include "platform/memory_check.h"
 #include "platform/pause.h"
 #include "platform/trace.h"
@@ -69,7 +69,8 @@ extern "C" int32_t USBSendTable(const char* szCameraName, uint32_t uTable, uint3
         platform::pauseMs(kTablePauseMs);
         // A final piece shorter than 64 bytes carries only the table's own bytes.
         for (std::size_t offset = 0; offset < size; offset += kPiece) {
-            last = writeCommand(device, makeCommandPacket({pTable + offset, std::min(kPiece, size - offset)}));
+            last =
+                writeCommand(device, makeCommandPacket({pTable + offset, std::min(kPiece, size - offset)}));
             platform::pauseMs(kTablePauseMs);
         }
         return last ? 1 : 0;

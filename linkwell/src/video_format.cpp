@@ -5,9 +5,9 @@
 #include "camera_status.h"
 #include "device_state.h"
 #include "device_table.h"
-#include "platform/export_guard.h"
 #include "linkwell/linkwell.h"
 #include "packets.h"
+#include "platform/export_guard.h"
 #include "platform/trace.h"
 #include "preset_push.h"
 #include "video_format.h"
@@ -79,14 +79,15 @@ uint32_t USBSetScanArea(const char* szCameraName, uint32_t uLeft, uint32_t uTop,
         const FormatEntry& format = device.record.Formats[device.record.uCurrentFormat];
         switch (checkScanArea(format, uLeft, uTop, uWidth, uHeight)) {
             case ScanAreaCheck::FixedFormat:
-                platform::trace("%s USBSetScanArea - Current format ( %d ) is not a partial format \r\n", szCameraName,
-                                device.record.uCurrentFormat);
+                platform::trace("%s USBSetScanArea - Current format ( %d ) is not a partial format \r\n",
+                                szCameraName, device.record.uCurrentFormat);
                 device.scanArea = {0, 0, format.uWidth, format.uHeight};
                 break;
             case ScanAreaCheck::OutOfBounds:
-                platform::trace("%s USBSetScanArea - Wrong width,height or offsets : Left - %d, Top - %d, Width - %d, "
-                                "Height - %d \r\n",
-                                szCameraName, uLeft, uTop, uWidth, uHeight);
+                platform::trace(
+                    "%s USBSetScanArea - Wrong width,height or offsets : Left - %d, Top - %d, Width - %d, "
+                    "Height - %d \r\n",
+                    szCameraName, uLeft, uTop, uWidth, uHeight);
                 return 0;
             case ScanAreaCheck::WrongUnit:
                 platform::trace("%s USBSetScanArea - Wrong unit size \r\n", szCameraName);
@@ -139,7 +140,8 @@ int32_t USBSetFormat(const char* szCameraName, uint32_t uFormat) {
             return 0;
         }
         if (device.layout() == PresetLayout::Extended) {
-            auto frameExposure = readPresetField(device.working(), device.layout(), preset, PresetField::FrameExposure);
+            auto frameExposure =
+                readPresetField(device.working(), device.layout(), preset, PresetField::FrameExposure);
             if (!sendValue(*index, kCmdSetValue, kFrameExposureId, frameExposure.value_or(0))) {
                 return 0;
             }
@@ -168,7 +170,8 @@ int32_t SetCameraWindow(int8_t BusIndex, int32_t nLeft, int32_t nTop, int32_t nW
                      {bSetLeft, kWindowLeftId, nLeft},
                      {bSetTop, kWindowTopId, nTop}};
         for (const auto& item : order) {
-            if (item.flag != 0 && !sendValue(BusIndex, kCmdSetValue, item.identifier, static_cast<std::uint32_t>(item.value))) {
+            if (item.flag != 0 &&
+                !sendValue(BusIndex, kCmdSetValue, item.identifier, static_cast<std::uint32_t>(item.value))) {
                 return 0;
             }
         }

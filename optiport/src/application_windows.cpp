@@ -21,8 +21,8 @@ OptiportWindow OptiportCreateWindow(OptiportWindowProcedure pProcedure, void* pC
     return platform::guarded(0, [&]() -> OptiportWindow {
         return platform::createWindow(
             kWindowClass, "",
-            [pProcedure, pContext](platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                                   std::intptr_t lParam) -> std::intptr_t {
+            [pProcedure, pContext](platform::WindowHandle window, std::uint32_t message,
+                                   std::uintptr_t wParam, std::intptr_t lParam) -> std::intptr_t {
                 const std::intptr_t result = pProcedure(window, message, wParam, lParam, pContext);
                 if (message == platform::WM_CLOSE) {
                     platform::destroyWindow(window);

@@ -107,7 +107,9 @@ int32_t MemGetContainer(const CameraDescriptor*) { return 0; }
 int32_t MemGetContainerInfo(const CameraDescriptor*) { return 0; }
 int32_t MemGetInternalMemInfo(const CameraDescriptor*) { return 0; }
 int32_t MemRecordContainer(const CameraDescriptor*) { return 0; }
-int32_t RegisterApp(OptiportWindow hWnd) { return platform::guarded(0, [&] { return g_front->registerApp(hWnd); }); }
+int32_t RegisterApp(OptiportWindow hWnd) {
+    return platform::guarded(0, [&] { return g_front->registerApp(hWnd); });
+}
 int32_t RegisterPNPFunction(OptiportChangeFunction pFunction, uintptr_t uUserValue) {
     return platform::guarded(0, [&] { return g_front->registerPnpFunction(pFunction, uUserValue); });
 }

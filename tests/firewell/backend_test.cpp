@@ -418,7 +418,8 @@ TEST_F(FirewellBackend, CallbackMayStopItsOwnStream) {
     };
     const LiveVideoParamEx param = liveParamEx(destination.data());
     ASSERT_EQ(backend.videoOnCallbackStart(small(), &param, logFrame, reinterpret_cast<std::uintptr_t>(&log)), 1);
-    // Not just the third frame: a start before the callback's stop would meet a running stream and do nothing.
+    // Not just the third frame: a start before the callback's stop would meet a running stream and do
+    // nothing.
     ASSERT_TRUE(eventually([&] { return stoppedItself.load(); }));
     // A new start from here waits for the ended thread and streams again; the ended stream called no more.
     CallbackLog again;

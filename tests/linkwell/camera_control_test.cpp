@@ -277,8 +277,9 @@ TEST_F(CameraControl, OutputSignalsKeepTheirBitsInTheOutputStates) {
 }
 
 TEST_F(CameraControl, SignalLinesAreSentButTheirDescriptionStays) {
-    open(controlModel(3, kInquiry, R"({"Width": 640, "Height": 480, "Shutter": 100, "Brightness": 50,)"
-                                   R"( "SignalInfo": 4})"));
+    open(controlModel(3, kInquiry,
+                      R"({"Width": 640, "Height": 480, "Shutter": 100, "Brightness": 50,)"
+                      R"( "SignalInfo": 4})"));
     EXPECT_EQ(USBSetCameraFeature(kName, 0x1C14, 0x77), 1);
     EXPECT_EQ(valueCommands(*camera), (std::vector<Sent>{{8, 0x1C14, 0x77}}));
     EXPECT_EQ(feature(0x1C14), 4u) << "the preset keeps the camera's description of its signal lines";

@@ -19,9 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include "camsim/simulator.h"
 #include "platform/ipc/message_window.h"
 #include "platform/ipc/process.h"
-#include "camsim/simulator.h"
 #include "shared_data.h"
 #include "simulated_cameras.h"
 #include "test_support.h"
@@ -148,7 +148,8 @@ protected:
 TEST_F(Processes, FirstLoadCreatesTheSharedDataAndStartsTheHelper) {
     App a = start();
     // The helper publishes its window first and its timer right after.
-    ASSERT_TRUE(eventually([&] { return attached() == 2 && shared()->g_hWnd != 0 && shared()->uTimerId != 0; }));
+    ASSERT_TRUE(
+        eventually([&] { return attached() == 2 && shared()->g_hWnd != 0 && shared()->uTimerId != 0; }));
     SharedData data = *shared();
     EXPECT_EQ(data.StartupBlock[0], 68u);
     EXPECT_EQ(data.uTimerId, 1u);
@@ -188,14 +189,16 @@ TEST_F(Processes, AHelperClosedWhileAnApplicationIsAttachedHandsOverToANewHelper
     // What the last application's unload sends to the helper.
     platform::sendMessage(shared()->g_hWnd, platform::WM_CLOSE, 0, 0, 5000);
     ASSERT_TRUE(eventually([&] { return !platform::processAlive(firstHelper); }));
-    ASSERT_TRUE(eventually([&] { return shared() && shared()->g_hWnd != 0; })) << "a new helper has its window";
+    ASSERT_TRUE(eventually([&] { return shared() && shared()->g_hWnd != 0; }))
+        << "a new helper has its window";
     EXPECT_NE(static_cast<pid_t>(helperPid()), firstHelper);
     EXPECT_EQ(attached(), 2u);
     ASSERT_EQ(b.ask("register 0"), "ok 1");
     auto camera = std::make_unique<FakeDevice>(devices + "/cam-0001");
     EXPECT_TRUE(eventually([&] { return b.counts() == std::vector<int>{1}; })) << "device changes reach it";
     EXPECT_TRUE(eventually([&] { return b.ask("calls") == "calls 1 3 0 0 9 1"; }))
-        << "the change function registered with the first helper is called by the new one: " << b.ask("calls");
+        << "the change function registered with the first helper is called by the new one: "
+        << b.ask("calls");
 }
 
 TEST_F(Processes, AFourthApplicationCannotLoadAndTheOthersGoOn) {
@@ -369,7 +372,8 @@ TEST_F(Processes, ChangeFunctionCanStopItsOwnThread) {
     ASSERT_TRUE(eventually([&] { return a.ask("calls") == "calls 1 3 0 0 5 1"; })) << a.ask("calls");
     camera.reset();
     ASSERT_TRUE(eventually([&] { return shared()->bPresence[0] == 0; }));
-    EXPECT_EQ(a.ask("calls"), "calls 1 3 0 0 5 1") << "the application lives on, and the thread calls no more";
+    EXPECT_EQ(a.ask("calls"), "calls 1 3 0 0 5 1")
+        << "the application lives on, and the thread calls no more";
     a.process->send("exit");
     EXPECT_EQ(a.process->wait(), 0) << "the library unloads cleanly after its thread stopped itself";
 }

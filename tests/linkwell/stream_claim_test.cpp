@@ -11,7 +11,9 @@ namespace {
 using linkwell::ReadParameters;
 using linkwell::StreamClaim;
 
-bool signalled(platform::Event& event) { return event.wait(0) == platform::WaitResult::Signalled; }
+bool signalled(platform::Event& event) {
+    return event.wait(0) == platform::WaitResult::Signalled;
+}
 
 TEST(StreamClaim, OneOwnerAtATimeAndTheDeviceComesBackAtTheEnd) {
     ReadParameters read;

@@ -44,7 +44,8 @@ TEST(StreamSizes, SizesBeyond32BitsAreRefusedNotWrapped) {
     EXPECT_EQ(linkwell::streamSizes(65532, 21848, 1, 2, 1), std::nullopt) << "a transfer beyond 32 bits";
     const auto largest = linkwell::streamSizes(65532, 21844, 1, 1, 1);
     ASSERT_TRUE(largest.has_value());
-    EXPECT_EQ(std::uint64_t{3} * largest->image, 3ull * 65532 * 21844) << "the largest colour picture that fits";
+    EXPECT_EQ(std::uint64_t{3} * largest->image, 3ull * 65532 * 21844)
+        << "the largest colour picture that fits";
     EXPECT_EQ(largest->transfer, 65532u * 21848u);
 }
 

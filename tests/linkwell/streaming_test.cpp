@@ -13,6 +13,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "counting_window.h"
 #include "device_state.h"
 #include "device_table.h"
 #include "linkwell/linkwell.h"
@@ -21,7 +22,6 @@
 #include "platform/ipc/message_window.h"
 #include "process_attach.h"
 #include "stream_plan.h"
-#include "counting_window.h"
 #include "test_support.h"
 
 namespace {
@@ -599,7 +599,8 @@ TEST_F(Streaming, ExtendedCaptureWithExternalBuffersLeavesTheRawTransfers) {
     EXPECT_EQ(ring.pLastFrame, buffers[0].data()) << "the third transfer went to the first buffer again";
     ring.pDirectBuffer[1] = nullptr;
     const int readsBefore = camera.reads.load();
-    EXPECT_EQ(USBCaptureFrameEx(kName, &param), 7) << "every buffer of the ring needs room, not just the first";
+    EXPECT_EQ(USBCaptureFrameEx(kName, &param), 7)
+        << "every buffer of the ring needs room, not just the first";
     EXPECT_EQ(camera.reads.load(), readsBefore) << "refused before the stream starts";
     EXPECT_TRUE(stopped()) << "the device is given back";
     ring.pDirectBuffer[1] = buffers[1].data();

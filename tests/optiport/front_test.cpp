@@ -410,7 +410,8 @@ TEST_F(FrontWithCameras, AFirewireScanAreaIsRefusedWithoutAWriteWhileTheCameraTr
 // A 1394 camera with two partial formats, each its own format-7 mode.
 class FrontWithTwoPartialFormats : public FrontWithCameras {
 protected:
-    testsupport::ScopedEnv monoCamera{"FIREWELL_CAMERAS", std::string(FIREWELL_MODEL_DIR) + "/mono-mf130.json"};
+    testsupport::ScopedEnv monoCamera{"FIREWELL_CAMERAS",
+                                      std::string(FIREWELL_MODEL_DIR) + "/mono-mf130.json"};
 };
 
 TEST_F(FrontWithTwoPartialFormats, AScanAreaRightAfterAFormatChangeGoesToTheNewFormatsMode) {
@@ -500,7 +501,8 @@ TEST_F(FrontWithCameras, AUsbDacTableThatCannotBeReadIsRefusedBeforeAnythingIsSe
     const CameraDescriptor usb = cameras.Cameras[1];
     ASSERT_NE(front->initCamera(&usb), 0u);
     const long page = ::sysconf(_SC_PAGESIZE);
-    void* unreadable = ::mmap(nullptr, static_cast<std::size_t>(page), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* unreadable =
+        ::mmap(nullptr, static_cast<std::size_t>(page), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(unreadable, MAP_FAILED);
     EXPECT_EQ(front->updateDacTable(&usb, static_cast<const std::uint8_t*>(unreadable), 512), 0);
     ::munmap(unreadable, static_cast<std::size_t>(page));

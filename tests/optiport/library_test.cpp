@@ -116,23 +116,51 @@ TEST_F(Library, AnApplicationMayEndWhileItsCamerasStillStream) {
     plugUsbCameras({"colour.json", "mono.json"});
     ChildProcess app({OPTIPORT_TEST_APP, "stream-and-exit"});
     const std::vector<std::string> lines = applicationLines(app, 60000);
-    EXPECT_EQ(app.wait(20000), 0) << "the streams end as the libraries unload, before what they read is freed";
+    EXPECT_EQ(app.wait(20000), 0)
+        << "the streams end as the libraries unload, before what they read is freed";
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "streaming 3");
 }
 
 TEST(LibraryExports, TheApiCallsAndTheMessageWindowCallsAndNothingElse) {
-    const std::set<std::string> expected = {
-        "CameraSWReset",    "CaptureStreamFrame",   "ControlCameraLink",     "DeRegisterApp",
-        "GetAutoFeature",   "GetCameraFeature",     "GetCameraID",           "GetCameraList",
-        "GetCameraParams",  "GetData",              "GetOnOffFeature",       "InitCamera",
-        "LoadParams",       "LockFrames",           "LockFramesEx",          "MemGetAlarmBuffer",
-        "MemGetContainer",  "MemGetContainerInfo",  "MemGetInternalMemInfo", "MemRecordContainer",
-        "RegisterApp",      "RegisterPNPFunction",  "ResetCamera",           "SaveParams",
-        "SetAutoFeature",   "SetCameraFeature",     "SetFormat",             "SetOnOffFeature",
-        "SetScanArea",      "StartVideoStream",     "StartVideoStreamEx",    "StopVideoStream",
-        "UpdateDACTable",   "VideoOnCallbackStart", "OptiportCreateWindow",  "OptiportDestroyWindow",
-        "OptiportMessageFd", "OptiportPumpMessages"};
+    const std::set<std::string> expected = {"CameraSWReset",
+                                            "CaptureStreamFrame",
+                                            "ControlCameraLink",
+                                            "DeRegisterApp",
+                                            "GetAutoFeature",
+                                            "GetCameraFeature",
+                                            "GetCameraID",
+                                            "GetCameraList",
+                                            "GetCameraParams",
+                                            "GetData",
+                                            "GetOnOffFeature",
+                                            "InitCamera",
+                                            "LoadParams",
+                                            "LockFrames",
+                                            "LockFramesEx",
+                                            "MemGetAlarmBuffer",
+                                            "MemGetContainer",
+                                            "MemGetContainerInfo",
+                                            "MemGetInternalMemInfo",
+                                            "MemRecordContainer",
+                                            "RegisterApp",
+                                            "RegisterPNPFunction",
+                                            "ResetCamera",
+                                            "SaveParams",
+                                            "SetAutoFeature",
+                                            "SetCameraFeature",
+                                            "SetFormat",
+                                            "SetOnOffFeature",
+                                            "SetScanArea",
+                                            "StartVideoStream",
+                                            "StartVideoStreamEx",
+                                            "StopVideoStream",
+                                            "UpdateDACTable",
+                                            "VideoOnCallbackStart",
+                                            "OptiportCreateWindow",
+                                            "OptiportDestroyWindow",
+                                            "OptiportMessageFd",
+                                            "OptiportPumpMessages"};
     EXPECT_EQ(testsupport::definedDynamicSymbols(OPTIPORT_SHARED_LIBRARY), expected);
 }
 

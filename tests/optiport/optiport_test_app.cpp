@@ -5,8 +5,8 @@
 // two frames, and returns from main without stopping them: the libraries end the streams as they unload.
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -50,7 +50,8 @@ int streamEveryCamera(const CameraList& list) {
         StreamRequestEx request{};
         request.pDestination = g_destinations[i];
         if (request.pDestination == nullptr ||
-            VideoOnCallbackStart(&list.Cameras[i], &request, countFrame, reinterpret_cast<uintptr_t>(&g_frames[i])) == 0) {
+            VideoOnCallbackStart(&list.Cameras[i], &request, countFrame,
+                                 reinterpret_cast<uintptr_t>(&g_frames[i])) == 0) {
             std::fprintf(stderr, "%s: no stream\n", list.Cameras[i].szName);
         }
     }

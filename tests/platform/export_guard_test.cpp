@@ -22,7 +22,8 @@ TEST(ExportGuard, PassesTheBodysResultThrough) {
 TEST(ExportGuard, AnswersTheFailureValueForAnythingThrown) {
     static_assert(noexcept(guarded(0, []() -> int { throw 1; })));
     EXPECT_EQ(guarded(7, []() -> std::int32_t { throw std::bad_alloc(); }), 7);
-    EXPECT_EQ(guarded(0, []() -> std::int32_t { return static_cast<std::int32_t>(std::vector<int>().at(1)); }), 0);
+    EXPECT_EQ(
+        guarded(0, []() -> std::int32_t { return static_cast<std::int32_t>(std::vector<int>().at(1)); }), 0);
     EXPECT_EQ(guarded(2u, []() -> std::uint32_t { throw 42; }), 2u);  // not derived from std::exception
 }
 

@@ -3,13 +3,13 @@
 // by the tests themselves.
 #pragma once
 
+#include <sys/types.h>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <sys/types.h>
 #include <string>
 #include <thread>
 #include <vector>

@@ -39,7 +39,7 @@ std::invoke_result_t<Body&> guarded(std::invoke_result_t<Body&> failure, Body&& 
 
 // The same for a function without a result: anything thrown is traced and dropped.
 template <typename Body>
-    requires std::is_void_v<std::invoke_result_t<Body&>>
+requires std::is_void_v<std::invoke_result_t<Body&>>
 void guarded(Body&& body, std::source_location where = std::source_location::current()) noexcept {
     try {
         body();
