@@ -75,7 +75,8 @@ std::unique_ptr<platform::SharedBlock> openSharedBlock(std::string* error) {
     return nullptr;
 }
 
-void startHelper(ProcessState& process, const std::vector<std::string>& command) {
+void startHelper(ProcessState& process) {
+    const std::vector<std::string>& command = process.helperCommand;
     if (command.empty()) {
         return;
     }
@@ -138,7 +139,7 @@ bool attachProcess(const std::vector<std::string>& helperCommand, std::uint32_t 
     process.helperCommand = helperCommand;
     if (block->created()) {
         initialiseSharedData(*data, instanceToken);
-        startHelper(process, helperCommand);
+        startHelper(process);
     }
     int slot = firstFreeProcessSlot(*data);
     if (data->nAttachedProcess >= static_cast<std::uint32_t>(kMaxProcesses) || slot < 0) {
@@ -187,7 +188,7 @@ void detachProcess() {
             // met it): a new helper serves it, and the shared data stays.
             platform::trace("DLLMain: DLL_PROCESS_DETACH: a new helper takes over \n");
             storeShared(data->bQuit, 0);
-            startHelper(process, process.helperCommand);
+            startHelper(process);
             process.helperChild = 0;  // it outlives this process
         } else if (remaining == 0 || loadShared(data->bQuit) != 0) {
             platform::trace("DLLMain: DLL_PROCESS_DETACH: close all handles and quit \n");

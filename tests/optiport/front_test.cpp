@@ -473,17 +473,13 @@ TEST_F(FrontWithCameras, UsbSaturationRebuildsTheFrontsTable) {
 
 TEST_F(FrontWithCameras, AStreamStartBuildsTheTableOfASaturationTheCameraAlreadyCarries) {
     // An earlier application left the 1394 camera at saturation 200; this one never sets it.
-    listCameras();
-    const CameraDescriptor firewire = cameras.Cameras[0];
-    ASSERT_EQ(front->initCamera(&firewire), kFirewireBase);
+    CameraDescriptor firewire{};
     CameraDataRecord* record = nullptr;
-    ASSERT_EQ(front->getCameraParams(&firewire, &record), 1);
+    ASSERT_NO_FATAL_FAILURE(openFirewireCamera(firewire, record));
     ASSERT_EQ(front->setCameraFeature(&firewire, 0x814, 200), 1);
     useUsbLibrary(usbLibrary);
 
-    listCameras();
-    ASSERT_EQ(front->initCamera(&firewire), kFirewireBase);
-    ASSERT_EQ(front->getCameraParams(&firewire, &record), 1);
+    ASSERT_NO_FATAL_FAILURE(openFirewireCamera(firewire, record));
     StreamRequest request{};
     request.uMode = 1;
     request.pDestination = imageRoom().data();

@@ -278,9 +278,7 @@ std::int32_t Front::setFirewireFeature(const CameraDescriptor* camera, std::uint
             writeTable(camera, firewire::colourTableArea(id), table->data(), table->size() / 4);
         }
     } else if (id == feature::kSaturation) {
-        // The table first, so that a running stream never pairs the new value with the old table.
-        rebuildSaturationTable(value);
-        setSaturationValue(value);
+        useSaturation(value);
     } else if (id == feature::kGamma) {
         const auto table = tables::ieee1394GammaTable(value);
         writeTable(camera, firewire::kGammaTableArea, table.data(), table.size() / 4);

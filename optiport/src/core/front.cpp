@@ -52,6 +52,13 @@ void Front::rebuildSaturationTable(std::uint32_t value) {
     }
 }
 
+void Front::useSaturation(std::uint32_t value) {
+    if (tableSaturation_ != value) {
+        rebuildSaturationTable(value);
+    }
+    setSaturationValue(value);
+}
+
 std::int32_t Front::reapply(const CameraDescriptor* camera, std::initializer_list<std::uint32_t> features) {
     std::int32_t result = 1;
     bool failed = false;

@@ -93,6 +93,9 @@ private:
     Bus busOf(const CameraDescriptor* camera, BusOrder order = BusOrder::UsbFirst) const;
     void setSaturationValue(std::uint32_t value);
     void rebuildSaturationTable(std::uint32_t value);
+    // Publishes `value` together with a table built for it. The table comes first (rebuilt unless it
+    // holds that value already), so that a running stream never pairs the value with another's table.
+    void useSaturation(std::uint32_t value);
     // Reads each feature and writes the value read back, so that the front's tables follow the camera.
     // The first write that fails gives 0, otherwise the last write's result.
     std::int32_t reapply(const CameraDescriptor* camera, std::initializer_list<std::uint32_t> features);

@@ -31,10 +31,7 @@ void Front::refreshSaturation(const CameraDescriptor* camera) {
     }
     // The camera may carry a saturation this process never set (a preset, an earlier application):
     // the frames go through the table, so it must be the table of that value.
-    if (tableSaturation_ != value) {
-        rebuildSaturationTable(value);
-    }
-    setSaturationValue(value);
+    useSaturation(value);
 }
 
 std::int32_t Front::startVideoStream(const CameraDescriptor* camera, const StreamRequest* request) {
