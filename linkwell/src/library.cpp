@@ -16,10 +16,20 @@ namespace {
 
 constexpr const char* kHelperExport = "DLL_Thread";
 
-// The helper process runs this library's DLL_Thread in the runner that sits beside the library.
-std::vector<std::string> helperCommand(const std::string& libraryPath) {
-    std::string directory = libraryPath.substr(0, libraryPath.find_last_of('/') + 1);
-    return {directory + "linkwell-run", libraryPath + "," + kHelperExport};
+// The helper process runs this library's DLL_Thread in the runner, which is found relative to the library:
+// in the installed layout in the project's folder beside it (lib/<project>/linkwell-run), in the build
+// tree beside the library itself. The library's path is made absolute first, so that a helper started
+// later (after the application changed its working directory) still finds both.
+std::vector<std::string> helperCommand(const char* loadedPath) {
+    char* resolved = ::realpath(loadedPath, nullptr);
+    const std::string libraryPath = resolved != nullptr ? resolved : loadedPath;
+    std::free(resolved);
+    const std::string directory = libraryPath.substr(0, libraryPath.find_last_of('/') + 1);
+    std::string runner = directory + LINKWELL_RUNNER_FOLDER "/linkwell-run";
+    if (::access(runner.c_str(), X_OK) != 0) {
+        runner = directory + "linkwell-run";
+    }
+    return {runner, libraryPath + "," + kHelperExport};
 }
 
 // The runner names the export it loads the library for before it loads it.

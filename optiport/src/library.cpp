@@ -23,11 +23,12 @@ std::unique_ptr<optiport::Front> g_front;
     std::_Exit(127);
 }
 
-// The USB camera library is already loaded as a dependency; its exports are looked up in it alone.
+// The USB camera library is already loaded as a dependency, under its versioned name (LINKWELL_SONAME,
+// given by the build); its exports are looked up in it alone.
 std::optional<optiport::UsbLibrary> bindLinkedUsbLibrary(std::string* missing) {
-    void* library = ::dlopen("liblinkwell.so", RTLD_NOLOAD | RTLD_NOW);
+    void* library = ::dlopen(LINKWELL_SONAME, RTLD_NOLOAD | RTLD_NOW);
     if (library == nullptr) {
-        *missing = "liblinkwell.so";
+        *missing = LINKWELL_SONAME;
         return std::nullopt;
     }
     auto usb = optiport::bindUsbLibrary([library](const char* name) { return ::dlsym(library, name); }, missing);
