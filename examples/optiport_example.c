@@ -32,8 +32,9 @@ static void printCameras(const CameraList* list) {
         uint8_t id[128] = {0};
         if (GetCameraID(camera, id)) {
             /* model code in bytes 3-4, serial number in bytes 5-7, big-endian */
-            printf("%u: %s (model %02x%02x, serial %02x%02x%02x)\n", i, camera->szName, id[3], id[4], id[5],
-                   id[6], id[7]);
+            const unsigned serial = (unsigned)id[5] << 16 | (unsigned)id[6] << 8 | id[7];
+            printf("%u: %s (model code %02x%02x, serial number %08u)\n", i, camera->szName, id[3], id[4],
+                   serial);
         } else {
             printf("%u: %s\n", i, camera->szName);
         }
