@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "dialog_template.h"
+#include "qtshared/dialog_template.h"
 
 namespace serivox {
 
@@ -20,21 +20,21 @@ AboutDialog::AboutDialog(const QIcon& icon, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About Tagora"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setUpDialog(*this, 235, 55);
+    qtshared::setUpDialog(*this, 235, 55);
 
     auto* iconLabel = new QLabel(this);
     iconLabel->setPixmap(icon.pixmap(kIconPixels, kIconPixels));
     // An icon control takes the size of its icon.
-    placeControl(*iconLabel, kStaticId, {11, 17, 0, 0});
+    qtshared::placeControl(*iconLabel, kStaticId, {11, 17, 0, 0});
     iconLabel->resize(kIconPixels, kIconPixels);
 
     auto* version = new QLabel(QStringLiteral("Tagora Version 2.1"), this);
     version->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    placeControl(*version, kStaticId, {40, 10, 119, 8});
+    qtshared::placeControl(*version, kStaticId, {40, 10, 119, 8});
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
-    placeControl(*ok, kOkId, {178, 7, 50, 14});
+    qtshared::placeControl(*ok, kOkId, {178, 7, 50, 14});
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -10,7 +10,7 @@
 #include <QShortcut>
 
 #include "about_dialog.h"
-#include "dialog_template.h"
+#include "qtshared/dialog_template.h"
 #include "model_table.h"
 
 namespace serivox {
@@ -62,27 +62,27 @@ void SerialDialog::createControls() {
     setWindowTitle(QStringLiteral("Serivox"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setUpDialog(*this, 228, 63);
+    qtshared::setUpDialog(*this, 228, 63);
 
     // In template order, which is also the order of the Tab key.
     auto* exitButton = new QPushButton(QStringLiteral("Выход"), this);
-    placeControl(*exitButton, kExitId, {141, 46, 68, 12});
+    qtshared::placeControl(*exitButton, kExitId, {141, 46, 68, 12});
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    placeControl(*staticText(QStringLiteral("Серийный номер"), this), kSerialLabelId, {3, 10, 63, 10});
+    qtshared::placeControl(*staticText(QStringLiteral("Серийный номер"), this), kSerialLabelId, {3, 10, 63, 10});
 
     serialEdit_ = readOnlyEdit(this);
     serialEdit_->setMaxLength(kSerialTextLimit);
-    placeControl(*serialEdit_, kSerialEditId, {73, 7, 148, 14});
+    qtshared::placeControl(*serialEdit_, kSerialEditId, {73, 7, 148, 14});
 
     auto* checkButton = new QPushButton(QStringLiteral("Проверить "), this);
-    placeControl(*checkButton, kCheckButtonId, {19, 46, 68, 12});
+    qtshared::placeControl(*checkButton, kCheckButtonId, {19, 46, 68, 12});
     connect(checkButton, &QPushButton::clicked, this, &SerialDialog::check);
 
     statusEdit_ = readOnlyEdit(this);
-    placeControl(*statusEdit_, kStatusEditId, {73, 29, 148, 12});
+    qtshared::placeControl(*statusEdit_, kStatusEditId, {73, 29, 148, 12});
 
-    placeControl(*staticText(QStringLiteral("Статус"), this), kStatusLabelId, {15, 30, 34, 10});
+    qtshared::placeControl(*staticText(QStringLiteral("Статус"), this), kStatusLabelId, {15, 30, 34, 10});
 }
 
 void SerialDialog::initialise() {

@@ -1,5 +1,5 @@
 // Serivox's logic without Qt widgets or Optiport: the serial text and model code of an identification
-// block, the model table and its lookup, the check of the first camera, and dialog units and base units.
+// block, the model table and its lookup, and the check of the first camera.
 #include <QtTest>
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 
 #include "camera_check.h"
 #include "camsim/model.h"
-#include "dialog_units.h"
 #include "fake_cameras.h"
 #include "identification.h"
 #include "model_table.h"
@@ -60,10 +59,6 @@ private slots:
     void tableNamesEverySimulatedCamera();
     void check_data();
     void check();
-    void baseUnits_data();
-    void baseUnits();
-    void dialogUnits_data();
-    void dialogUnits();
 };
 
 void SerivoxLogic::identificationText_data() {
@@ -203,50 +198,6 @@ void SerivoxLogic::check() {
         actuallyRead << text(name);
     }
     QCOMPARE(actuallyRead, read);
-}
-
-void SerivoxLogic::baseUnits_data() {
-    QTest::addColumn<int>("lettersWidth");
-    QTest::addColumn<int>("fontHeight");
-    QTest::addColumn<QSize>("baseUnits");
-
-    QTest::newRow("52 letters of 6 pixels") << 312 << 13 << QSize(6, 13);
-    QTest::newRow("average 5.69 rounds up") << 296 << 13 << QSize(6, 13);
-    QTest::newRow("average 6.48 rounds down") << 337 << 14 << QSize(6, 14);
-    QTest::newRow("average 6.5 rounds up") << 338 << 14 << QSize(7, 14);
-}
-
-void SerivoxLogic::baseUnits() {
-    QFETCH(int, lettersWidth);
-    QFETCH(int, fontHeight);
-    QFETCH(QSize, baseUnits);
-
-    serivox::BaseUnits base = serivox::baseUnitsOf(lettersWidth, fontHeight);
-    QCOMPARE(QSize(base.width, base.height), baseUnits);
-}
-
-void SerivoxLogic::dialogUnits_data() {
-    QTest::addColumn<QSize>("baseUnits");
-    QTest::addColumn<QRect>("units");
-    QTest::addColumn<QRect>("pixels");
-
-    const QSize msSansSerif8(6, 13);
-    QTest::newRow("one base unit") << msSansSerif8 << QRect(0, 0, 4, 8) << QRect(0, 0, 6, 13);
-    QTest::newRow("the serial dialog") << msSansSerif8 << QRect(0, 0, 228, 63) << QRect(0, 0, 342, 102);
-    QTest::newRow("halves round up") << msSansSerif8 << QRect(141, 46, 68, 12) << QRect(212, 75, 102, 19);
-    // Each edge is rounded on its own: 1.5 -> 2 and 3.0 -> 3 across, 1.625 -> 2 and 3.25 -> 3 down.
-    QTest::newRow("edges rounded apart") << msSansSerif8 << QRect(1, 1, 1, 1) << QRect(2, 2, 1, 1);
-    QTest::newRow("larger font") << QSize(7, 14) << QRect(73, 7, 148, 14) << QRect(128, 12, 259, 25);
-}
-
-void SerivoxLogic::dialogUnits() {
-    QFETCH(QSize, baseUnits);
-    QFETCH(QRect, units);
-    QFETCH(QRect, pixels);
-
-    serivox::Rect converted = serivox::dialogUnitsToPixels(
-        {units.x(), units.y(), units.width(), units.height()}, {baseUnits.width(), baseUnits.height()});
-    QCOMPARE(QRect(converted.x, converted.y, converted.width, converted.height), pixels);
 }
 
 QTEST_APPLESS_MAIN(SerivoxLogic)

@@ -9,16 +9,16 @@
 #include <QPushButton>
 
 #include "dialog_controls.h"
-#include "dialog_template.h"
-#include "dialog_units.h"
+#include "qtshared/dialog_template.h"
+#include "qtshared/dialog_units.h"
 #include "fake_cameras.h"
 #include "serial_dialog.h"
 
 using serivoxtest::cameraWith;
-using serivoxtest::control;
+using qtsharedtest::control;
 using serivoxtest::FakeCameraList;
 using serivoxtest::FakeCameras;
-using serivoxtest::opensModal;
+using qtsharedtest::opensModal;
 using serivoxtest::unreadableCamera;
 
 namespace {
@@ -29,8 +29,8 @@ const QString kModelUnknown = QString::fromUtf8(serivox::kStatusModelUnknown);
 
 // The rectangle in dialog units of `dialog`'s font, in pixels.
 QRect pixelsOf(const QWidget& dialog, const QRect& units) {
-    serivox::Rect pixels = serivox::dialogUnitsToPixels({units.x(), units.y(), units.width(), units.height()},
-                                                        serivox::dialogBaseUnits(dialog));
+    qtshared::Rect pixels = qtshared::dialogUnitsToPixels({units.x(), units.y(), units.width(), units.height()},
+                                                          qtshared::dialogBaseUnits(dialog));
     return {pixels.x, pixels.y, pixels.width, pixels.height};
 }
 
@@ -114,7 +114,7 @@ void SerivoxDialog::windowIsAFixedSerivoxDialog() {
     // The Tab key runs through the controls in template order, so the exit button has the focus first.
     QList<int> focusOrder;
     for (QWidget* next = dialog.nextInFocusChain(); next != &dialog; next = next->nextInFocusChain()) {
-        QVariant id = next->property(serivox::kControlIdProperty);
+        QVariant id = next->property(qtshared::kControlIdProperty);
         if (id.isValid()) {
             focusOrder << id.toInt();
         }

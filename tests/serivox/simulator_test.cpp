@@ -15,7 +15,7 @@
 #include "serial_dialog.h"
 #include "test_support.h"
 
-using serivoxtest::control;
+using qtsharedtest::control;
 using testsupport::ChildProcess;
 
 class SerivoxOnSimulator : public QObject {

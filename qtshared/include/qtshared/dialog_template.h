@@ -2,12 +2,12 @@
 // units of the dialog's font, every control carrying its control id in the property "controlId".
 #pragma once
 
-#include "dialog_units.h"
+#include "qtshared/dialog_units.h"
 
 class QDialog;
 class QWidget;
 
-namespace serivox {
+namespace qtshared {
 
 inline constexpr const char* kControlIdProperty = "controlId";
 
@@ -21,4 +21,4 @@ BaseUnits dialogBaseUnits(const QWidget& dialog);
 // Places the control at the rectangle in dialog units of its dialog and records its control id.
 void placeControl(QWidget& control, int controlId, const Rect& units);
 
-}  // namespace serivox
+}  // namespace qtshared

@@ -1,6 +1,6 @@
-#include "dialog_units.h"
+#include "qtshared/dialog_units.h"
 
-namespace serivox {
+namespace qtshared {
 
 namespace {
 
@@ -26,4 +26,4 @@ Rect dialogUnitsToPixels(const Rect& units, const BaseUnits& base) {
     return {left, top, across(units.x + units.width) - left, down(units.y + units.height) - top};
 }
 
-}  // namespace serivox
+}  // namespace qtshared

@@ -1,11 +1,11 @@
-#include "dialog_template.h"
+#include "qtshared/dialog_template.h"
 
 #include <QDialog>
 #include <QFont>
 #include <QFontMetrics>
 #include <QWidget>
 
-namespace serivox {
+namespace qtshared {
 
 void setUpDialog(QDialog& dialog, int widthUnits, int heightUnits) {
     QFont font(QStringLiteral("MS Sans Serif"), 8);
@@ -28,4 +28,4 @@ void placeControl(QWidget& control, int controlId, const Rect& units) {
     control.setProperty(kControlIdProperty, controlId);
 }
 
-}  // namespace serivox
+}  // namespace qtshared

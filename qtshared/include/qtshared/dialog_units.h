@@ -7,7 +7,7 @@
 // pixels.
 #pragma once
 
-namespace serivox {
+namespace qtshared {
 
 struct BaseUnits {
     int width = 0;
@@ -30,4 +30,4 @@ struct Rect {
 // controls that touch in dialog units touch in pixels too.
 Rect dialogUnitsToPixels(const Rect& units, const BaseUnits& base);
 
-}  // namespace serivox
+}  // namespace qtshared

@@ -1,0 +1,24 @@
+// Orvista, the operator's viewer: one document, one main window around one image view. A BMP file named
+// on the command line is opened as the picture.
+#include <QApplication>
+#include <QSettings>
+
+#include "document.h"
+#include "main_frame.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvista"));
+    QApplication::setOrganizationName(QStringLiteral("Orvista"));
+    QSettings settings;
+
+    orvista::Document document;
+    orvista::DialogFileChooser files;
+    orvista::MainFrame frame(document, files, settings);
+    QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) {
+        frame.view().openPath(arguments.at(1));
+    }
+    frame.show();
+    return QApplication::exec();
+}
