@@ -1,0 +1,143 @@
+#include "camera_worker.h"
+
+#include <QMetaObject>
+
+namespace orvista {
+
+namespace {
+
+QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// The controller's reports, as the worker's signals.
+class WorkerEvents final : public ControllerEvents {
+public:
+    explicit WorkerEvents(CameraWorker& worker) : worker_(worker) {}
+
+    void deviceChangeStarted() override { emit worker_.deviceChangeStarted(); }
+    void titleChanged(const std::string& title) override { emit worker_.titleChanged(text(title)); }
+    void cameraDamaged() override { emit worker_.cameraDamaged(); }
+    void pictureFormatChanged(const PictureFormat& format) override { emit worker_.pictureFormatChanged(format); }
+    void firstStart() override { emit worker_.firstStart(); }
+    void settingsCameraChanged(const std::string& camera) override {
+        emit worker_.settingsCameraChanged(text(camera));
+    }
+    void signalPageRead(const std::string& camera, const std::vector<FeatureReading>& readings) override {
+        emit worker_.signalPageRead(text(camera), readings);
+    }
+    void stateChanged(const CameraState& state) override { emit worker_.stateChanged(state); }
+
+private:
+    CameraWorker& worker_;
+};
+
+}  // namespace
+
+CameraWorker::CameraWorker(std::unique_ptr<CameraSdk> sdk)
+    : sdk_(std::move(sdk)),
+      events_(std::make_unique<WorkerEvents>(*this)),
+      frames_([this] { emit frameReady(); }),
+      controller_(*sdk_, frames_, *events_) {}
+
+CameraWorker::~CameraWorker() { stop(); }
+
+intptr_t CameraWorker::windowProcedure(OptiportWindow, uint32_t message, uintptr_t, intptr_t, void* context) {
+    if (message == OPTIPORT_WM_DEVICE_CHANGE) {
+        static_cast<CameraWorker*>(context)->handleDeviceChange();
+    }
+    return 0;
+}
+
+// The library sends the device change and waits for the answer: the work is queued so that the sender
+// goes on at once, and changes that arrive before it runs are served by one look at the cameras.
+void CameraWorker::handleDeviceChange() {
+    if (deviceChangeQueued_) {
+        return;
+    }
+    deviceChangeQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            deviceChangeQueued_ = false;
+            controller_.deviceChange();
+        },
+        Qt::QueuedConnection);
+}
+
+void CameraWorker::start() {
+    if (window_ == 0) {
+        window_ = OptiportCreateWindow(&CameraWorker::windowProcedure, this);
+        const int fd = OptiportMessageFd();
+        if (window_ != 0 && fd >= 0) {
+            messages_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+            connect(messages_, &QSocketNotifier::activated, this, [] { OptiportPumpMessages(); });
+            // Messages that came before the notifier watched the descriptor.
+            OptiportPumpMessages();
+            sdk_->registerApp(window_);
+        }
+    }
+    emit started(messages_ != nullptr);
+}
+
+void CameraWorker::stop() {
+    controller_.shutdown();
+    if (window_ != 0) {
+        sdk_->deRegisterApp(window_);
+        delete messages_;
+        messages_ = nullptr;
+        OptiportDestroyWindow(window_);
+        window_ = 0;
+    }
+}
+
+void CameraWorker::startStop() { controller_.startStop(); }
+
+void CameraWorker::captureOnCommand() { controller_.captureOnCommand(); }
+
+void CameraWorker::loadProfile(quint32 preset) { controller_.loadProfile(preset); }
+
+void CameraWorker::prepareFrameSet() {
+    const std::optional<PictureFormat> format = controller_.prepareFrameSet();
+    emit frameSetPrepared(format.has_value(), format.value_or(PictureFormat{}));
+}
+
+void CameraWorker::captureFrameSet(quint32 count) {
+    emit frameSetCaptured(std::make_shared<const FrameSet>(controller_.captureFrameSet(count)));
+}
+
+void CameraWorker::cameraChosen(const QString& name) { controller_.cameraChosen(name.toStdString()); }
+
+void CameraWorker::stopAndForget() { controller_.stopAndForget(); }
+
+void CameraWorker::setSettingsShown(bool shown) { controller_.setSettingsShown(shown); }
+
+void CameraWorker::refreshSignalPage() { controller_.refreshSignalPage(); }
+
+void CameraWorker::setFeature(quint32 id, quint32 value) {
+    controller_.writeFeature({FeatureWrite::Kind::Value, id, value});
+}
+
+void CameraWorker::setAutoFeature(quint32 id, bool on) {
+    controller_.writeFeature({FeatureWrite::Kind::Automatic, id, on ? 1u : 0u});
+}
+
+CameraService::CameraService(std::unique_ptr<CameraSdk> sdk) : worker_(new CameraWorker(std::move(sdk))) {
+    worker_->moveToThread(&thread_);
+}
+
+void CameraService::start() {
+    thread_.start();
+    QMetaObject::invokeMethod(worker_, &CameraWorker::start, Qt::QueuedConnection);
+}
+
+CameraService::~CameraService() {
+    if (thread_.isRunning()) {
+        // Live video ends and the window goes on the thread that owns them, before the thread ends.
+        QMetaObject::invokeMethod(worker_, &CameraWorker::stop, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    // The stream has stopped: the picture memory it wrote into goes with the worker.
+    delete worker_;
+}
+
+}  // namespace orvista
