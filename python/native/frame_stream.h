@@ -1,0 +1,70 @@
+// Live video from one camera as a queue of frames. The library converts every frame into one image
+// buffer and calls a function on its read thread; that function copies the frame, right side up, into a
+// buffer of its own before the read thread goes on to the next one, so that no frame is ever seen half
+// overwritten. Frames wait in a queue of bounded depth for the consumer; a frame that finds the queue
+// full is dropped and counted.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "frames.h"
+#include "sdk.h"
+
+namespace optiport_python {
+
+struct Frame {
+    FramePool::Buffer pixels;  // right side up, B, G, R or grey
+    std::uint64_t number = 0;  // counted from 0 at the start, dropped frames included
+    double arrival = 0;        // CLOCK_MONOTONIC seconds when the library announced it
+};
+
+// Seconds on the clock of Python's time.monotonic().
+double monotonicSeconds();
+
+class FrameStream {
+public:
+    FrameStream(const Sdk& sdk, const CameraDescriptor& camera, PictureShape shape, std::size_t queueDepth);
+    ~FrameStream();
+    FrameStream(const FrameStream&) = delete;
+    FrameStream& operator=(const FrameStream&) = delete;
+
+    // The result of VideoOnCallbackStart: non-zero when the stream runs.
+    std::int32_t start();
+    // Stops the stream; no frame arrives after it returns. Harmless when not running.
+    void stop();
+    // The next frame, waiting up to `timeoutSeconds` for it; nullopt when none came.
+    std::optional<Frame> next(double timeoutSeconds);
+
+    const PictureShape& shape() const { return shape_; }
+    std::shared_ptr<FramePool> pool() const { return pool_; }
+    std::uint64_t announced() const { return announced_; }
+    std::uint64_t dropped() const { return dropped_; }
+
+private:
+    static std::int32_t onFrame(const void* camera, std::uint32_t* eventCode, std::uint32_t* zero,
+                                std::uint32_t unused, std::uintptr_t self);
+    void receive(std::uint32_t eventCode);
+
+    const Sdk& sdk_;
+    CameraDescriptor camera_;
+    const PictureShape shape_;
+    const std::size_t queueDepth_;
+    std::vector<std::uint8_t> destination_;  // the library's image buffer
+    std::shared_ptr<FramePool> pool_;
+    bool running_ = false;
+
+    std::mutex mutex_;  // guards queue_
+    std::condition_variable arrived_;
+    std::deque<Frame> queue_;
+    std::atomic<std::uint64_t> announced_{0};
+    std::atomic<std::uint64_t> dropped_{0};
+};
+
+}  // namespace optiport_python

@@ -1,0 +1,81 @@
+"""Live video as an iterator: frames in order, the limits, the camera pulled out, Ctrl+C."""
+import _thread
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import optiport
+from conftest import open_usb
+
+MONO = ("mono.json", "USB Mono LM030")  # 60 frames a second
+COLOUR = ("colour.json", "USB Colour LC130")
+
+
+def test_a_stream_of_100_frames_drops_none(plug):
+    plug(MONO[0])
+    with open_usb(optiport, MONO[1]) as camera:
+        with camera.stream(count=100) as stream:
+            frames = list(stream)
+        assert stream.dropped == 0
+    assert [f.number for f in frames] == list(range(100))
+    assert all(f.image.shape == (480, 640) for f in frames)
+    assert all(a.time < b.time for a, b in zip(frames, frames[1:]))
+    # The scene moves with every frame: a frame handed out twice, or a buffer reused under a frame still
+    # held, would repeat a picture.
+    assert all(not np.array_equal(a.image, b.image) for a, b in zip(frames, frames[1:]))
+
+
+def test_a_stream_ends_after_its_seconds(plug):
+    plug(MONO[0])
+    with open_usb(optiport, MONO[1]) as camera:
+        started = time.monotonic()
+        frames = list(camera.stream(seconds=0.5))
+        assert time.monotonic() - started >= 0.5
+        assert frames, "frames within half a second at 60 a second"
+        assert optiport.Stream._running is None
+
+
+def test_pulling_the_camera_out_ends_the_stream_with_camera_gone(plug):
+    camera_side = plug(COLOUR[0])
+    with open_usb(optiport, COLOUR[1]) as camera:
+        stream = camera.stream(timeout=30)
+        next(stream)
+        camera_side.unplug()
+        with pytest.raises(optiport.CameraGoneError, match="went away during live video"):
+            for _ in stream:
+                pass
+        assert optiport.Stream._running is None
+
+
+def test_ctrl_c_in_a_stream_stops_the_stream(plug):
+    plug(MONO[0])
+    with open_usb(optiport, MONO[1]) as camera:
+        stream = camera.stream()
+        next(stream)
+        threading.Timer(0.2, _thread.interrupt_main).start()
+        with pytest.raises(KeyboardInterrupt):
+            for _ in stream:
+                pass
+        assert optiport.Stream._running is None
+        # The camera streams again: the interrupted stream was stopped.
+        assert len(list(camera.stream(count=3))) == 3
+
+
+def test_one_stream_at_a_time(plug):
+    plug(MONO[0])
+    with open_usb(optiport, MONO[1]) as camera:
+        with camera.stream(count=1):
+            with pytest.raises(optiport.StreamError, match="already streaming"):
+                camera.stream()
+
+
+def test_events_tell_of_cameras_coming_and_going(plug):
+    events = optiport.events(seconds=20)
+    camera_side = plug(MONO[0])
+    added = next(events)
+    assert (added.kind, added.camera.model_code, added.camera.serial) == ("added", 0x0013, 507)
+    camera_side.unplug()
+    removed = next(events)
+    assert (removed.kind, removed.camera.serial) == ("removed", 507)
