@@ -19,12 +19,13 @@ double monotonicSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-FrameStream::FrameStream(const Sdk& sdk, const CameraDescriptor& camera, PictureShape shape,
+FrameStream::FrameStream(const Sdk& sdk, const CameraDescriptor& camera, PictureShape shape, Mode mode,
                          std::size_t queueDepth)
     : sdk_(sdk),
       camera_(camera),
       shape_(shape),
-      queueDepth_(queueDepth),
+      mode_(mode),
+      queueDepth_(mode == Mode::Lending ? 1 : queueDepth),
       destination_(shape.bytes()),
       // Enough recycled buffers for a full queue and the frames the consumer holds meanwhile.
       pool_(std::make_shared<FramePool>(shape.bytes(), queueDepth + 4)) {}
@@ -35,6 +36,10 @@ std::int32_t FrameStream::start() {
     if (running_) {
         return 1;
     }
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = false;
+    }
     StreamRequestEx request{};
     request.pDestination = destination_.data();
     const std::int32_t result =
@@ -44,6 +49,15 @@ std::int32_t FrameStream::start() {
 }
 
 void FrameStream::stop() {
+    {
+        // A read thread kept for a lent frame goes on, and is never kept again: the stop below waits
+        // for it to end.
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        holding_ = false;
+        queue_.clear();
+    }
+    givenBack_.notify_all();
     if (running_) {
         sdk_.StopVideoStream(&camera_);
         running_ = false;
@@ -52,12 +66,17 @@ void FrameStream::stop() {
 
 std::optional<Frame> FrameStream::next(double timeoutSeconds) {
     std::unique_lock lock(mutex_);
+    if (holding_) {
+        holding_ = false;
+        givenBack_.notify_all();
+    }
     const auto timeout = std::chrono::duration<double>(timeoutSeconds);
     if (!arrived_.wait_for(lock, timeout, [this] { return !queue_.empty(); })) {
         return std::nullopt;
     }
     Frame frame = std::move(queue_.front());
     queue_.pop_front();
+    holding_ = mode_ == Mode::Lending;
     return frame;
 }
 
@@ -74,6 +93,10 @@ void FrameStream::receive(std::uint32_t eventCode) {
     frame.number = announced_++;
     if (eventCode != kFrameInDestination) {
         ++dropped_;
+        return;
+    }
+    if (mode_ == Mode::Lending) {
+        lend(std::move(frame));
         return;
     }
     {
@@ -95,6 +118,19 @@ void FrameStream::receive(std::uint32_t eventCode) {
         queue_.push_back(std::move(frame));
     }
     arrived_.notify_one();
+}
+
+// On the library's read thread: hands the frame in the destination to the consumer and keeps the thread
+// until the consumer gives it back (asks for the next one) or the stream stops.
+void FrameStream::lend(Frame frame) {
+    std::unique_lock lock(mutex_);
+    if (stopping_) {
+        return;
+    }
+    queue_.push_back(std::move(frame));
+    arrived_.notify_one();
+    // Taken (out of the queue) and given back (no longer held), or the stream stops.
+    givenBack_.wait(lock, [this] { return (queue_.empty() && !holding_) || stopping_; });
 }
 
 }  // namespace optiport_python

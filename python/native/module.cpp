@@ -190,12 +190,31 @@ py::object capture(const py::bytes& descriptor, std::size_t width, std::size_t h
     return frames;
 }
 
+// A view of a lent frame in the library's buffer, right side up by its strides (and in R, G, B order by
+// them too): nothing is copied. `owner` keeps the buffer alive as long as the view.
+py::array lentView(const std::uint8_t* destination, const PictureShape& shape, bool rgb, py::object owner) {
+    const auto row = static_cast<py::ssize_t>(shape.rowBytes());
+    const std::uint8_t* topRow = destination + (shape.height - 1) * shape.rowBytes();
+    std::vector<py::ssize_t> dimensions{static_cast<py::ssize_t>(shape.height), static_cast<py::ssize_t>(shape.width)};
+    std::vector<py::ssize_t> strides{-row, static_cast<py::ssize_t>(shape.channels)};
+    if (shape.channels == 3) {
+        dimensions.push_back(3);
+        strides.push_back(rgb ? -1 : 1);
+        topRow += rgb ? 2 : 0;
+    }
+    py::array view(py::dtype::of<std::uint8_t>(), dimensions, strides, topRow, owner);
+    view.attr("setflags")(py::arg("write") = false);  // the library's buffer is not the program's to write
+    return view;
+}
+
 class PyFrameStream {
 public:
     PyFrameStream(const py::bytes& descriptor, std::size_t width, std::size_t height, std::size_t channels,
-                  std::size_t queueDepth, bool rgb)
-        : stream_(sdk(), descriptorOf(descriptor), shapeOf(width, height, channels), std::max<std::size_t>(queueDepth, 1)),
-          rgb_(rgb) {}
+                  std::size_t queueDepth, bool rgb, bool copy)
+        : stream_(sdk(), descriptorOf(descriptor), shapeOf(width, height, channels),
+                  copy ? FrameStream::Mode::Copying : FrameStream::Mode::Lending, std::max<std::size_t>(queueDepth, 1)),
+          rgb_(rgb),
+          copy_(copy) {}
 
     std::int32_t start() {
         py::gil_scoped_release unlocked;
@@ -206,20 +225,23 @@ public:
         stream_.stop();
     }
     // (array, number, arrival) of the next frame, or None after `timeout` seconds without one.
-    py::object next(double timeout) {
+    static py::object next(py::object self, double timeout) {
+        PyFrameStream& stream = self.cast<PyFrameStream&>();
+        const PictureShape& shape = stream.stream_.shape();
         std::optional<Frame> frame;
         {
             py::gil_scoped_release unlocked;
-            frame = stream_.next(timeout);
-            if (frame) {
-                putInOrder(stream_.shape(), frame->pixels.get(), rgb_);
+            frame = stream.stream_.next(timeout);
+            if (frame && stream.copy_) {
+                putInOrder(shape, frame->pixels.get(), stream.rgb_);
             }
         }
         if (!frame) {
             return py::none();
         }
-        return py::make_tuple(arrayOf(std::move(frame->pixels), stream_.shape(), stream_.pool()), frame->number,
-                              frame->arrival);
+        py::array image = stream.copy_ ? arrayOf(std::move(frame->pixels), shape, stream.stream_.pool())
+                                       : lentView(stream.stream_.destination(), shape, stream.rgb_, self);
+        return py::make_tuple(image, frame->number, frame->arrival);
     }
     std::uint64_t announced() const { return stream_.announced(); }
     std::uint64_t dropped() const { return stream_.dropped(); }
@@ -227,6 +249,7 @@ public:
 private:
     FrameStream stream_;
     bool rgb_;
+    bool copy_;
 };
 
 }  // namespace
@@ -290,9 +313,9 @@ PYBIND11_MODULE(_native, module) {
     module.def("monotonic", &monotonicSeconds);
 
     py::class_<PyFrameStream>(module, "FrameStream")
-        .def(py::init<const py::bytes&, std::size_t, std::size_t, std::size_t, std::size_t, bool>(),
+        .def(py::init<const py::bytes&, std::size_t, std::size_t, std::size_t, std::size_t, bool, bool>(),
              py::arg("descriptor"), py::arg("width"), py::arg("height"), py::arg("channels"),
-             py::arg("queue_depth"), py::arg("rgb"))
+             py::arg("queue_depth"), py::arg("rgb"), py::arg("copy"))
         .def("start", &PyFrameStream::start)
         .def("stop", &PyFrameStream::stop)
         .def("next", &PyFrameStream::next, py::arg("timeout"))

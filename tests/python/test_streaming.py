@@ -79,3 +79,21 @@ def test_events_tell_of_cameras_coming_and_going(plug):
     camera_side.unplug()
     removed = next(events)
     assert (removed.kind, removed.camera.serial) == ("removed", 507)
+
+
+@pytest.mark.parametrize("order", ["rgb", "bgr"])
+def test_lent_frames_are_read_only_views_of_the_scene_right_side_up(plug, simulator, order):
+    plug(COLOUR[0])
+    with open_usb(optiport, COLOUR[1]) as camera:
+        with camera.stream(count=5, order=order, copy=False) as stream:
+            frames = [(frame.number, frame.image.copy(), frame.image.flags.writeable) for frame in stream]
+    assert [number for number, _, _ in frames] == list(range(5))
+    assert not any(writeable for _, _, writeable in frames)
+    first = frames[0][1].astype(int)
+    if order == "bgr":
+        first = first[:, :, ::-1]
+    # The first frame of a stream shows one of the scene's first pictures (the demosaic loses a little
+    # at the edges); upside down or with red and blue swapped it would be far from all of them.
+    nearest = min(np.abs(first - simulator.scene(p, 1280, 1024, 3).astype(int)).mean() for p in range(3))
+    assert nearest <= 2.0
+    assert all(not np.array_equal(a, b) for (_, a, _), (_, b, _) in zip(frames, frames[1:]))

@@ -294,11 +294,17 @@ class Camera:
         """One frame as a NumPy array."""
         return self.capture(1, order)[0]
 
-    def stream(self, count=None, seconds=None, order="rgb", timeout=5.0, queue_depth=8):
+    def stream(self, count=None, seconds=None, order="rgb", timeout=5.0, queue_depth=8, copy=True):
         """Live video: an iterator of Frame (image, number, time) that stops after `count` frames or
-        `seconds` (default: neither). Frames wait in a queue of `queue_depth`; frames that find it full
-        are dropped and counted in the stream's `dropped`."""
+        `seconds` (default: neither).
+
+        copy=True: each frame is an array of its own. Frames wait in a queue of `queue_depth`; frames
+        that find it full are dropped and counted in the stream's `dropped`.
+        copy=False: no copy at all. Each frame is a read-only view of the library's image buffer, valid
+        until the next frame is asked for (take image.copy() to keep one); the library waits for the
+        program meanwhile, so nothing is dropped here (a camera that cannot wait loses frames itself)."""
         rgb = _check_order(order)
         fmt = self.format
-        frames = native().FrameStream(self.descriptor, fmt.width, fmt.height, fmt.channels, queue_depth, rgb)
+        frames = native().FrameStream(self.descriptor, fmt.width, fmt.height, fmt.channels, queue_depth, rgb,
+                                      copy)
         return Stream(self, frames, count=count, seconds=seconds, timeout=timeout)
