@@ -20,11 +20,12 @@ double monotonicSeconds() {
 }
 
 FrameStream::FrameStream(const Sdk& sdk, const CameraDescriptor& camera, PictureShape shape, Mode mode,
-                         std::size_t queueDepth)
+                         std::size_t queueDepth, bool rgb)
     : sdk_(sdk),
       camera_(camera),
       shape_(shape),
       mode_(mode),
+      rgb_(rgb),
       queueDepth_(mode == Mode::Lending ? 1 : queueDepth),
       destination_(shape.bytes()),
       // Enough recycled buffers for a full queue and the frames the consumer holds meanwhile.
@@ -112,7 +113,7 @@ void FrameStream::receive(std::uint32_t eventCode) {
         ++dropped_;
         return;
     }
-    copyRightSideUp(shape_, destination_.data(), frame.pixels.get());
+    copyRightSideUp(shape_, destination_.data(), frame.pixels.get(), rgb_);
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(frame));

@@ -23,7 +23,7 @@
 namespace optiport_python {
 
 struct Frame {
-    FramePool::Buffer pixels;  // right side up, B, G, R or grey; empty when lent (in the destination)
+    FramePool::Buffer pixels;  // right side up, grey or colour in the stream's order; empty when lent
     std::uint64_t number = 0;  // counted from 0 at the start, dropped frames included
     double arrival = 0;        // CLOCK_MONOTONIC seconds when the library announced it
 };
@@ -35,8 +35,9 @@ class FrameStream {
 public:
     enum class Mode { Copying, Lending };
 
+    // `rgb`: copied colour frames in R, G, B order rather than the library's B, G, R.
     FrameStream(const Sdk& sdk, const CameraDescriptor& camera, PictureShape shape, Mode mode,
-                std::size_t queueDepth);
+                std::size_t queueDepth, bool rgb);
     ~FrameStream();
     FrameStream(const FrameStream&) = delete;
     FrameStream& operator=(const FrameStream&) = delete;
@@ -66,6 +67,7 @@ private:
     CameraDescriptor camera_;
     const PictureShape shape_;
     const Mode mode_;
+    const bool rgb_;
     const std::size_t queueDepth_;
     std::vector<std::uint8_t> destination_;  // the library's image buffer
     std::shared_ptr<FramePool> pool_;

@@ -22,10 +22,9 @@ struct PictureShape {
     std::size_t bytes() const { return rowBytes() * height; }
 };
 
-// Copies a bottom-up picture into `top_down`, first row on top.
-void copyRightSideUp(const PictureShape& shape, const std::uint8_t* bottom_up, std::uint8_t* top_down);
-// Reverses the order of the three components of every pixel (B, G, R <-> R, G, B) in place.
-void swapRedAndBlue(std::uint8_t* pixels, std::size_t pixelCount);
+// Copies a bottom-up picture into `topDown`, first row on top; colour pixels as R, G, B when `rgb`, else
+// as they are (B, G, R).
+void copyRightSideUp(const PictureShape& shape, const std::uint8_t* bottomUp, std::uint8_t* topDown, bool rgb);
 
 class FramePool : public std::enable_shared_from_this<FramePool> {
 public:

@@ -74,14 +74,6 @@ PictureShape shapeOf(std::size_t width, std::size_t height, std::size_t channels
     return {width, height, channels};
 }
 
-// For colour in R, G, B order the components are swapped on the consumer's thread, never on the
-// library's read thread.
-void putInOrder(const PictureShape& shape, std::uint8_t* pixels, bool rgb) {
-    if (rgb && shape.channels == 3) {
-        swapRedAndBlue(pixels, shape.width * shape.height);
-    }
-}
-
 py::object cameraList() {
     auto list = std::make_unique<CameraList>();
     sdk().GetCameraList(list.get());
@@ -183,8 +175,7 @@ py::object capture(const py::bytes& descriptor, std::size_t width, std::size_t h
     py::list frames;
     for (std::uint8_t* bottomUp : destinations) {
         FramePool::Buffer pixels(new std::uint8_t[shape.bytes()]);
-        copyRightSideUp(shape, bottomUp, pixels.get());
-        putInOrder(shape, pixels.get(), rgb);
+        copyRightSideUp(shape, bottomUp, pixels.get(), rgb);
         frames.append(arrayOf(std::move(pixels), shape, nullptr));
     }
     return frames;
@@ -212,7 +203,8 @@ public:
     PyFrameStream(const py::bytes& descriptor, std::size_t width, std::size_t height, std::size_t channels,
                   std::size_t queueDepth, bool rgb, bool copy)
         : stream_(sdk(), descriptorOf(descriptor), shapeOf(width, height, channels),
-                  copy ? FrameStream::Mode::Copying : FrameStream::Mode::Lending, std::max<std::size_t>(queueDepth, 1)),
+                  copy ? FrameStream::Mode::Copying : FrameStream::Mode::Lending, std::max<std::size_t>(queueDepth, 1),
+                  rgb),
           rgb_(rgb),
           copy_(copy) {}
 
@@ -232,9 +224,6 @@ public:
         {
             py::gil_scoped_release unlocked;
             frame = stream.stream_.next(timeout);
-            if (frame && stream.copy_) {
-                putInOrder(shape, frame->pixels.get(), stream.rgb_);
-            }
         }
         if (!frame) {
             return py::none();
