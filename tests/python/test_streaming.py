@@ -13,18 +13,34 @@ MONO = ("mono.json", "USB Mono LM030")  # 60 frames a second
 COLOUR = ("colour.json", "USB Colour LC130")
 
 
-def test_a_stream_of_100_frames_drops_none(plug):
-    plug(MONO[0])
+def test_a_stream_of_100_frames_drops_none(plug, simulator):
+    # A camera that sends each transfer as soon as it is read loses none itself, and a queue that holds
+    # every frame leaves the package no reason to drop one: frame k is picture k of the scene.
+    plug(MONO[0], fast=True)
     with open_usb(optiport, MONO[1]) as camera:
-        with camera.stream(count=100) as stream:
+        with camera.stream(count=100, queue_depth=100) as stream:
             frames = list(stream)
         assert stream.dropped == 0
     assert [f.number for f in frames] == list(range(100))
-    assert all(f.image.shape == (480, 640) for f in frames)
-    assert all(a.time < b.time for a, b in zip(frames, frames[1:]))
-    # The scene moves with every frame: a frame handed out twice, or a buffer reused under a frame still
-    # held, would repeat a picture.
-    assert all(not np.array_equal(a.image, b.image) for a, b in zip(frames, frames[1:]))
+    assert all(a.time <= b.time for a, b in zip(frames, frames[1:]))
+    for k, frame in enumerate(frames):
+        assert np.array_equal(frame.image, simulator.scene(k, 640, 480, 1)), f"frame {k}"
+
+
+def test_frames_the_program_does_not_take_in_time_are_dropped_and_counted(plug):
+    plug(MONO[0], fast=True)
+    with open_usb(optiport, MONO[1]) as camera:
+        with camera.stream(queue_depth=1) as stream:
+            first = next(stream)
+            deadline = time.monotonic() + 10
+            while stream.dropped < 5 and time.monotonic() < deadline:
+                time.sleep(0.01)
+            assert stream.dropped >= 5
+            numbers = [first.number] + [next(stream).number for _ in range(3)]
+    # The frame that waited in the queue comes next, then the newest ones: the gap is the drops.
+    assert numbers[:2] == [0, 1]
+    assert numbers[2] - numbers[1] > 1
+    assert numbers == sorted(numbers)
 
 
 def test_a_stream_ends_after_its_seconds(plug):
