@@ -87,6 +87,8 @@ def test_features_offer_their_ranges_and_automatic_mode(plug):
         assert "iris" not in features
         with pytest.raises(KeyError, match="has no iris"):
             features["iris"]
+        with pytest.raises(AttributeError, match="USB Colour LC130-0 has no iris"):
+            camera.iris = 3
         camera_side.clear_requests()
         features["white_balance"].auto = True
         assert [c.words()[:2] for c in camera_side.commands() if c.code == SET_AUTO] == [(0x80C, 1)]
@@ -152,3 +154,13 @@ def test_calls_on_an_unplugged_camera_raise_camera_gone(plug):
             camera.snapshot()
         with pytest.raises(optiport.CameraGoneError, match="setting gain to 10 failed: the camera is gone"):
             camera.gain = 10
+
+
+def test_a_1394_camera_gives_pictures_of_its_format():
+    with optiport.open_camera(FIREWIRE_CAMERA[0]) as camera:
+        assert (camera.format.width, camera.format.height, camera.format.colour) == (640, 480, True)
+        picture = camera.snapshot()
+        with camera.stream(count=3) as stream:
+            frames = list(stream)
+    assert picture.shape == (480, 640, 3) and picture.any()
+    assert [f.number for f in frames] == [0, 1, 2]

@@ -268,14 +268,19 @@ class Camera:
             raise OptiportError(f"{self.name} is not open")
         return self._features
 
+    def _feature(self, name):
+        if name not in self.features:
+            raise AttributeError(f"{self.name} has no {name}")
+        return self.features[name]
+
     def __getattr__(self, name):
         if name in IDENTIFIERS:
-            return self.features[name].value
+            return self._feature(name).value
         raise AttributeError(f"{type(self).__name__!r} object has no attribute {name!r}")
 
     def __setattr__(self, name, value):
         if name in IDENTIFIERS:
-            self.features[name].value = value
+            self._feature(name).value = value
         else:
             object.__setattr__(self, name, value)
 
