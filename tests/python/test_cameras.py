@@ -154,6 +154,9 @@ def test_calls_on_an_unplugged_camera_raise_camera_gone(plug):
             camera.snapshot()
         with pytest.raises(optiport.CameraGoneError, match="setting gain to 10 failed: the camera is gone"):
             camera.gain = 10
+        with pytest.raises(optiport.CameraGoneError, match="starting live video failed: the camera is gone"):
+            camera.stream()
+        assert optiport.Stream._running is None
 
 
 def test_a_1394_camera_gives_pictures_of_its_format():
