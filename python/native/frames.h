@@ -26,7 +26,7 @@ struct PictureShape {
 // as they are (B, G, R).
 void copyRightSideUp(const PictureShape& shape, const std::uint8_t* bottomUp, std::uint8_t* topDown, bool rgb);
 
-class FramePool : public std::enable_shared_from_this<FramePool> {
+class FramePool {
 public:
     using Buffer = std::unique_ptr<std::uint8_t[]>;
 
