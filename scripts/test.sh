@@ -14,6 +14,8 @@ export LINKWELL_PAUSE_SCALE=0
 cmake --preset debug
 cmake --build --preset debug -j "$jobs"
 ctest --test-dir build/debug -j "$jobs" --output-on-failure --timeout 300 --repeat until-pass:2
+# The Python package under pytest, against the debug tree (its sanitizers watch the package's buffers too).
+tests/python/run_pytest.sh build/debug
 
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
