@@ -247,9 +247,12 @@ void OrvistaView::zoomOut() {
 }
 
 void OrvistaView::toggleFullView() {
+    // The frame-arrival step: the camera side's part, then the view is drawn again (which gives a new
+    // full-view window its picture).
     if (frameArrival) {
         frameArrival();
     }
+    redraw();
     if (!document_.picture()) {
         return;
     }

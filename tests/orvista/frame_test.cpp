@@ -389,9 +389,10 @@ void FrameTest::fullViewWindowSizes() {
     QCOMPARE(fullView->windowTitle(), QStringLiteral("Окно полного обзора"));
     QCOMPARE(fullView->frameGeometry(), window);
     QCOMPARE(f.stateOf(kFullView), (orvista::CommandUpdate{true, true}));
-    // It shows the document's picture, stretched over its whole client area at zoom 1.
-    f.frame.view().viewport()->repaint();
-    QImage shown = fullView->grab().toImage();
+    // It shows the document's picture, stretched over its whole client area at zoom 1, as soon as the
+    // view has painted again.
+    QImage shown;
+    QTRY_VERIFY((shown = fullView->grab().toImage()).pixel(2, shown.height() / 2) == qRgb(255, 0, 0));
     QCOMPARE(shown.pixel(2, shown.height() / 2), qRgb(255, 0, 0));
     QCOMPARE(shown.pixel(shown.width() - 2, shown.height() / 2), qRgb(0, 0, 255));
 }
@@ -401,7 +402,7 @@ void FrameTest::fullViewZoomAndPanning() {
     f.open(writeColourBmp(f.folder.path(), 1280, 1024));
     f.frame.runCommand(kFullView);
     orvista::PopupWindow* fullView = f.frame.view().fullView();
-    f.frame.view().viewport()->repaint();  // the view's paint gives the window its picture
+    QTRY_VERIFY(fullView->grab().toImage().pixel(2, 200) == qRgb(255, 0, 0));  // the view painted
     QTest::keyClick(fullView, Qt::Key_Plus, Qt::KeypadModifier);
     QCOMPARE(fullView->layout().zoom(), 2);
     fullView->repaint();
