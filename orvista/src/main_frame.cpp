@@ -132,8 +132,9 @@ void MainFrame::createStatusBar() {
     frameRatePane_ = statusPane(kFrameRatePaneWidthText, kFrameRatePane, this);
     frameRatePane_->setText(text(kIdlePrompt));
     countersPane_ = statusPane(kCountersPaneWidthText, kCountersPane, this);
+    // The commands' prompts show over pane 0 while the mouse is on them; the counters stay in view.
     statusBar()->addWidget(frameRatePane_);
-    statusBar()->addWidget(countersPane_);
+    statusBar()->addPermanentWidget(countersPane_);
 }
 
 void MainFrame::createAccelerators() {
