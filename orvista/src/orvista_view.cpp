@@ -63,8 +63,7 @@ OrvistaView::OrvistaView(Document& document, FileChooser& files, QWidget* parent
         "COrvistaView",
         [this](std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
             return onMessage(message, wParam, lParam);
-        },
-        this);
+        });
 }
 
 OrvistaView::~OrvistaView() {

@@ -119,6 +119,8 @@ private slots:
     void seriesInAFolderWithADot();
     void failedWriteLeavesNoFile();
     void failedSeriesSaysWhichFiles();
+    void filesOfOtherWriters_data();
+    void filesOfOtherWriters();
     void unreadableFiles_data();
     void unreadableFiles();
     void openedPictureBecomesTheDocumentsPicture();
@@ -312,6 +314,50 @@ void BmpTest::failedSeriesSaysWhichFiles() {
     QCOMPARE(result.failed.size(), 3);
     QVERIFY(result.failed[1].contains(QStringLiteral("set_1.bmp")));
     QCOMPARE(filesIn(folder.path()), QStringList());
+}
+
+void BmpTest::filesOfOtherWriters_data() {
+    QTest::addColumn<QStringList>("magickArguments");
+    QTest::addColumn<int>("fileBits");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<QRgb>("bottomRight");
+    // A 7 × 5 picture: white with a red pixel at the bottom right.
+    const QStringList picture{"-size", "7x5", "xc:white", "-fill", "red", "-draw", "point 6,4"};
+    // Two colours: a 1-bit file with a colour table of two entries, shown as an 8-bit picture.
+    QTest::newRow("1-bit colour table") << (picture + QStringList{"-type", "Palette", "BMP3:"}) << 1 << 8
+                                        << qRgb(255, 0, 0);
+    QTest::newRow("24 bits") << (picture + QStringList{"-type", "TrueColor", "BMP3:"}) << 24 << 24 << qRgb(255, 0, 0);
+    QTest::newRow("32 bits become 24")
+        << (picture + QStringList{"-define", "bmp3:alpha=true", "-type", "TrueColorAlpha", "BMP3:"}) << 32 << 24
+        << qRgb(255, 0, 0);
+}
+
+void BmpTest::filesOfOtherWriters() {
+    QFETCH(QStringList, magickArguments);
+    QFETCH(int, fileBits);
+    QFETCH(int, bits);
+    QFETCH(QRgb, bottomRight);
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("other.bmp"));
+    magickArguments.last() += path;
+    QProcess magick;
+    magick.start(QStringLiteral(IMAGEMAGICK_CONVERT), magickArguments);
+    QVERIFY2(magick.waitForFinished(60000), "ImageMagick's convert did not finish");
+    QCOMPARE(magick.exitCode(), 0);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray written = file.readAll();
+    QCOMPARE(static_cast<int>(le16(written, 28)), fileBits);
+
+    std::unique_ptr<Picture> picture = orvista::readBmp(path);
+    QVERIFY(picture);
+    QCOMPARE(picture->bits(), bits);
+    QCOMPARE(picture->width(), 7);
+    QCOMPARE(picture->height(), 5);
+    QCOMPARE(pixelOf(*picture, 6, 4), bottomRight);
+    QCOMPARE(pixelOf(*picture, 0, 0), qRgb(255, 255, 255));
+    QCOMPARE(pixelOf(*picture, 6, 3), qRgb(255, 255, 255));
 }
 
 void BmpTest::unreadableFiles_data() {

@@ -299,6 +299,18 @@ void FrameTest::pictureIsCentredWithBlackBands() {
     QCOMPARE(shown.pixel(left + 50, top - 1), qRgb(0, 0, 0));
     QCOMPARE(shown.pixel(left + 50, top + 60), qRgb(0, 0, 0));
     QCOMPARE(shown.pixel(0, 0), qRgb(0, 0, 0));
+
+    // The view draws the picture's memory itself: what is written there (as the camera library writes
+    // frames) is what the next paint shows.
+    orvista::Picture& picture = *f.document.picture();
+    for (std::size_t i = 0; i < picture.pixelBytes(); i += 3) {
+        picture.pixels()[i] = 200;  // blue
+        picture.pixels()[i + 1] = 100;
+        picture.pixels()[i + 2] = 50;
+    }
+    shown = viewport->grab().toImage();
+    QCOMPARE(shown.pixel(left, top), qRgb(50, 100, 200));
+    QCOMPARE(shown.pixel(left + 99, top + 59), qRgb(50, 100, 200));
 }
 
 void FrameTest::zoomStepsAndFitMode() {
