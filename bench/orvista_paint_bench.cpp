@@ -92,7 +92,8 @@ void BM_PaintFitted(benchmark::State& state) {
 // into an image of the backing store's format: what the machine's memory allows a paint at the moment.
 void BM_BlitYardstick(benchmark::State& state) {
     PaintSetUp setUp;
-    QImage upright = orvista::imageOver(*setUp.document.picture()).mirrored().convertToFormat(QImage::Format_RGB32);
+    QImage upright =
+        orvista::imageOver(*setUp.document.picture()).mirrored().convertToFormat(QImage::Format_RGB32);
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     measurePaints(state, [&] {
         QPainter painter(&target);

@@ -3,12 +3,12 @@
 // and files that are not (complete) BMP files.
 #include <QtTest>
 
+#include <sys/resource.h>
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 
 #include "bmp_file.h"
 #include "document.h"
@@ -194,11 +194,12 @@ void BmpTest::readersSeeTheSamePixels() {
     QVERIFY(byUs);
     QCOMPARE(byUs->bits(), bits);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(byUs->pixels()), static_cast<int>(byUs->pixelBytes())),
-             QByteArray(reinterpret_cast<const char*>(picture->pixels()), static_cast<int>(picture->pixelBytes())));
+             QByteArray(reinterpret_cast<const char*>(picture->pixels()),
+                        static_cast<int>(picture->pixelBytes())));
 
     QProcess magick;
-    magick.start(QStringLiteral(IMAGEMAGICK_CONVERT), {path, QStringLiteral("-depth"), QStringLiteral("8"),
-                                                       QStringLiteral("rgb:-")});
+    magick.start(QStringLiteral(IMAGEMAGICK_CONVERT),
+                 {path, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("rgb:-")});
     QVERIFY2(magick.waitForFinished(60000), "ImageMagick's convert did not finish");
     QCOMPARE(magick.exitCode(), 0);
     QCOMPARE(magick.readAllStandardOutput(), expected);
@@ -215,10 +216,10 @@ void BmpTest::seriesSkipsDeletedFrames() {
     frames.next();
     QVERIFY(frames.deleteCurrent() == orvista::FrameSet::Deletion::Deleted);  // the second frame
 
-    orvista::SeriesResult result = orvista::writeFrameSeries(frames, folder.filePath(QStringLiteral("set.bmp")));
+    orvista::SeriesResult result =
+        orvista::writeFrameSeries(frames, folder.filePath(QStringLiteral("set.bmp")));
     QVERIFY(result.failed.isEmpty());
-    QCOMPARE(filesIn(folder.path()),
-             (QStringList{"set_0.bmp", "set_2.bmp", "set_3.bmp", "set_4.bmp"}));
+    QCOMPARE(filesIn(folder.path()), (QStringList{"set_0.bmp", "set_2.bmp", "set_3.bmp", "set_4.bmp"}));
     for (unsigned slot : {0u, 2u, 3u, 4u}) {
         QImage image = QImageReader(folder.filePath(QStringLiteral("set_%1.bmp").arg(slot))).read();
         QCOMPARE(image.size(), QSize(6, 4));
@@ -246,10 +247,14 @@ void BmpTest::sixteenBitFramesAreWrittenAsShown() {
 void BmpTest::seriesNames_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("third");
-    QTest::newRow("extension dropped") << "/data/shot.bmp" << "/data/shot_2.bmp";
-    QTest::newRow("no extension") << "/data/shot" << "/data/shot_2.bmp";
-    QTest::newRow("last dot only") << "/data/shot.v1.bmp" << "/data/shot.v1_2.bmp";
-    QTest::newRow("dot in the folder name") << "/data/run.7/shot" << "/data/run.7/shot_2.bmp";
+    QTest::newRow("extension dropped") << "/data/shot.bmp"
+                                       << "/data/shot_2.bmp";
+    QTest::newRow("no extension") << "/data/shot"
+                                  << "/data/shot_2.bmp";
+    QTest::newRow("last dot only") << "/data/shot.v1.bmp"
+                                   << "/data/shot.v1_2.bmp";
+    QTest::newRow("dot in the folder name") << "/data/run.7/shot"
+                                            << "/data/run.7/shot_2.bmp";
 }
 
 void BmpTest::seriesNames() {
@@ -274,7 +279,8 @@ void BmpTest::failedWriteLeavesNoFile() {
     QTemporaryDir folder;
     std::unique_ptr<Picture> picture = patternPicture(640, 480, 24);
 
-    orvista::WriteResult gone = orvista::writePicture(*picture, folder.filePath(QStringLiteral("gone/picture.bmp")));
+    orvista::WriteResult gone =
+        orvista::writePicture(*picture, folder.filePath(QStringLiteral("gone/picture.bmp")));
     QVERIFY(!gone.ok);
     QVERIFY(gone.error.contains(QStringLiteral("picture.bmp")));
 
@@ -324,12 +330,13 @@ void BmpTest::filesOfOtherWriters_data() {
     // A 7 × 5 picture: white with a red pixel at the bottom right.
     const QStringList picture{"-size", "7x5", "xc:white", "-fill", "red", "-draw", "point 6,4"};
     // Two colours: a 1-bit file with a colour table of two entries, shown as an 8-bit picture.
-    QTest::newRow("1-bit colour table") << (picture + QStringList{"-type", "Palette", "BMP3:"}) << 1 << 8
-                                        << qRgb(255, 0, 0);
-    QTest::newRow("24 bits") << (picture + QStringList{"-type", "TrueColor", "BMP3:"}) << 24 << 24 << qRgb(255, 0, 0);
+    QTest::newRow("1-bit colour table")
+        << (picture + QStringList{"-type", "Palette", "BMP3:"}) << 1 << 8 << qRgb(255, 0, 0);
+    QTest::newRow("24 bits") << (picture + QStringList{"-type", "TrueColor", "BMP3:"}) << 24 << 24
+                             << qRgb(255, 0, 0);
     QTest::newRow("32 bits become 24")
-        << (picture + QStringList{"-define", "bmp3:alpha=true", "-type", "TrueColorAlpha", "BMP3:"}) << 32 << 24
-        << qRgb(255, 0, 0);
+        << (picture + QStringList{"-define", "bmp3:alpha=true", "-type", "TrueColorAlpha", "BMP3:"}) << 32
+        << 24 << qRgb(255, 0, 0);
 }
 
 void BmpTest::filesOfOtherWriters() {
