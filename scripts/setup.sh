@@ -3,9 +3,14 @@
 # Usage: scripts/setup.sh [extra Debian packages...]
 set -euo pipefail
 
-packages=(cmake ninja-build g++ gcc-multilib binutils pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev
-    qt6-base-dev xvfb dpkg-dev python3-dev python3-venv python3-pip python3-setuptools python3-numpy python3-pytest
-    pybind11-dev python3-pil "$@")
+packages=(
+    # build and test
+    cmake ninja-build g++ gcc-multilib binutils pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev dpkg-dev
+    # the Qt programs, their Cyrillic font, screenshots and picture checks
+    qt6-base-dev xvfb fonts-dejavu-core imagemagick
+    # the Python package
+    python3-dev python3-venv python3-pip python3-setuptools python3-numpy python3-pytest pybind11-dev python3-pil
+    "$@")
 
 missing=()
 for package in "${packages[@]}"; do

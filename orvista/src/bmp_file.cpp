@@ -34,8 +34,8 @@ WriteResult failed(const QString& path, const QString& why) {
     return {false, QDir::toNativeSeparators(path) + QStringLiteral(": ") + why};
 }
 
-WriteResult writeBmp(const QString& path, const BitmapInfoHeader& info, const std::vector<ColourEntry>& colours,
-                     const RowSource& rows) {
+WriteResult writeBmp(const QString& path, const BitmapInfoHeader& info,
+                     const std::vector<ColourEntry>& colours, const RowSource& rows) {
     int width = info.biWidth;
     int height = info.biHeight < 0 ? -info.biHeight : info.biHeight;
     std::size_t padded = paddedRowBytes(width, info.biBitCount);
@@ -136,8 +136,9 @@ BitmapInfoHeader seriesInfo(const PictureHeader& frames) {
 
 WriteResult writePicture(const Picture& picture, const QString& path) {
     std::size_t rowBytes = picture.header().rowBytes();
-    return writeBmp(path, savedPictureInfo(picture.header()), picture.header().colours,
-                    [&](int index, std::uint8_t* row) { std::memcpy(row, picture.bottomUpRow(index), rowBytes); });
+    return writeBmp(
+        path, savedPictureInfo(picture.header()), picture.header().colours,
+        [&](int index, std::uint8_t* row) { std::memcpy(row, picture.bottomUpRow(index), rowBytes); });
 }
 
 QString seriesBaseName(const QString& chosenPath) {

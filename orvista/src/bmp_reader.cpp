@@ -27,7 +27,8 @@ bool holdsItsRows(const QString& path) {
         return false;
     }
     QByteArray headers = file.read(kFileHeaderBytes + kInfoHeaderBytes);
-    if (headers.size() < static_cast<qsizetype>(kFileHeaderBytes + kInfoHeaderBytes) || !headers.startsWith("BM")) {
+    if (headers.size() < static_cast<qsizetype>(kFileHeaderBytes + kInfoHeaderBytes) ||
+        !headers.startsWith("BM")) {
         return false;
     }
     const char* data = headers.constData();
@@ -44,8 +45,8 @@ bool holdsItsRows(const QString& path) {
         return false;
     }
     long long rows = height < 0 ? -static_cast<long long>(height) : height;
-    long long needed = static_cast<long long>(offBits) +
-                       static_cast<long long>(paddedRowBytes(width, bits)) * rows;
+    long long needed =
+        static_cast<long long>(offBits) + static_cast<long long>(paddedRowBytes(width, bits)) * rows;
     return file.size() >= needed;
 }
 

@@ -14,7 +14,8 @@ constexpr std::array kTexts = {
     CommandText{kFileSaveAs, "&Сохранить как...", nullptr, "Сохранить как..."},
     CommandText{kFilePrint, "&Печать...\tCtrl+P", nullptr, "Печать..."},
     CommandText{kFilePrintPreview, "&Предварительный просмотр", "Display full pages", "Print Preview"},
-    CommandText{kFilePrintSetup, "&Настройка печати...", "Change the printer and printing options", "Print Setup"},
+    CommandText{kFilePrintSetup, "&Настройка печати...", "Change the printer and printing options",
+                "Print Setup"},
     CommandText{kRecentFile1, "Открытые файлы", "Open this document", nullptr},
     CommandText{kAppExit, "&Выход", "Quit the application; prompts to save documents", "Exit"},
     CommandText{kFullScreen, "&Во весь экран\tCtrl+F", nullptr, "Во весь экран"},
@@ -24,12 +25,15 @@ constexpr std::array kTexts = {
     CommandText{kShowFrameRate, "Показать частоту кадров", nullptr, nullptr},
     CommandText{kZoomOut, "Уменьшить", nullptr, "Уменьшить"},
     CommandText{kZoomIn, "Увеличить", nullptr, "Увеличить"},
-    CommandText{kViewToolbar, "&Рабочая панель", "Показать или скрыть панель управления", "Панель управления"},
-    CommandText{kViewStatusBar, "&Строка состояния", "Показать или скрыть строку состояния", "Строка состояния"},
+    CommandText{kViewToolbar, "&Рабочая панель", "Показать или скрыть панель управления",
+                "Панель управления"},
+    CommandText{kViewStatusBar, "&Строка состояния", "Показать или скрыть строку состояния",
+                "Строка состояния"},
     CommandText{kDeviceSettings, "Настройки устройства", nullptr, "Настройки устройства"},
     CommandText{kPreviewProfile, "Профиль предпросмотра", nullptr, "Профиль предпросмотра"},
     CommandText{kMainProfile, "Основной профиль", nullptr, "Основной профиль"},
-    CommandText{kStartStopStream, "Старт/Стоп потока", "Остановка или запуск видеопотока", "Старт/Стоп потока"},
+    CommandText{kStartStopStream, "Старт/Стоп потока", "Остановка или запуск видеопотока",
+                "Старт/Стоп потока"},
     CommandText{kRecordVideo, "Запись видео", nullptr, "Запись видео"},
     CommandText{kCaptureOnCommand, "Режим захвата по команде", "Включить режим захвата по команде",
                 "Режим захвата по команде"},
@@ -39,45 +43,74 @@ constexpr std::array kTexts = {
     CommandText{kPreviousFrame, "Предыдущий кадр\tPgUp", "Показать предыдущий кадр", "Предыдущий кадр"},
     CommandText{kDeleteFrame, "Удалить кадр", "Удалить текущий кадр", "Удалить кадр"},
     CommandText{kSaveAllFrames, "Сохранить все кадры", nullptr, "Сохранить все кадры"},
-    CommandText{kCaptureWithSync, "Захватить кадр с синхронизацией", "Захват кадра с генерацией сигнала синхронизации",
-                "Захватить кадр с синхронизацией"},
+    CommandText{kCaptureWithSync, "Захватить кадр с синхронизацией",
+                "Захват кадра с генерацией сигнала синхронизации", "Захватить кадр с синхронизацией"},
     CommandText{kSetBackground, "Установить фон", "Установка фона для вычитания из потока", "Установить фон"},
     CommandText{kSubtractBackground, "Вычесть фон", "Вычитание фона из потока", "Вычесть фон"},
     CommandText{kAppAbout, "&О программе Orvista...", nullptr, "О программе Orvista..."},
 };
 
-constexpr std::array kFileMenu = {kFileOpen, kFileSaveAs, kFilePrint, kFilePrintPreview, kFilePrintSetup,
-                                  kRecentFile1, kAppExit};
-constexpr std::array kViewMenu = {kFullScreen, kFullView, kHistogram,  kSessionWindow,
-                                  kShowFrameRate, kZoomOut, kZoomIn, kViewToolbar, kViewStatusBar};
+constexpr std::array kFileMenu = {kFileOpen,       kFileSaveAs,  kFilePrint, kFilePrintPreview,
+                                  kFilePrintSetup, kRecentFile1, kAppExit};
+constexpr std::array kViewMenu = {kFullScreen, kFullView, kHistogram,   kSessionWindow, kShowFrameRate,
+                                  kZoomOut,    kZoomIn,   kViewToolbar, kViewStatusBar};
 constexpr std::array kControlMenu = {kDeviceSettings, kPreviewProfile, kMainProfile};
-constexpr std::array kVideoMenu = {kStartStopStream, kRecordVideo,  kCaptureOnCommand, kCaptureFrameSet, kNextFrame,
-                                   kPreviousFrame,   kDeleteFrame,  kSaveAllFrames,    kCaptureWithSync};
+constexpr std::array kVideoMenu = {kStartStopStream, kRecordVideo,   kCaptureOnCommand,
+                                   kCaptureFrameSet, kNextFrame,     kPreviousFrame,
+                                   kDeleteFrame,     kSaveAllFrames, kCaptureWithSync};
 constexpr std::array kProcessingMenu = {kSetBackground, kSubtractBackground};
 constexpr std::array kHelpMenu = {kAppAbout};
 
 constexpr std::array kMenuBar = {
-    MenuText{"&Файл", kFileMenu},           MenuText{"&Вид", kViewMenu},
-    MenuText{"&Управление", kControlMenu},  MenuText{"&Видео", kVideoMenu},
-    MenuText{"&Обработка", kProcessingMenu}, MenuText{"&Справка", kHelpMenu},
+    MenuText{"&Файл", kFileMenu},
+    MenuText{"&Вид", kViewMenu},
+    MenuText{"&Управление", kControlMenu},
+    MenuText{"&Видео", kVideoMenu},
+    MenuText{"&Обработка", kProcessingMenu},
+    MenuText{"&Справка", kHelpMenu},
 };
 
-constexpr std::array kToolbar = {kFileOpen,        kFileSaveAs,       kSaveAllFrames, kRecordVideo,   0,
-                                 kFilePrint,       0,                 kFullScreen,    kFullView,      kSessionWindow,
-                                 0,                kDeviceSettings,   kPreviewProfile, kMainProfile,  0,
-                                 kStartStopStream, 0,                 kCaptureOnCommand, kCaptureWithSync, 0,
-                                 kCaptureFrameSet, kNextFrame,        kPreviousFrame, kDeleteFrame,   kZoomIn,
-                                 kZoomOut,         0,                 kHistogram,     kSubtractBackground,
-                                 kSetBackground,   0,                 kAppAbout};
+constexpr std::array kToolbar = {kFileOpen,
+                                 kFileSaveAs,
+                                 kSaveAllFrames,
+                                 kRecordVideo,
+                                 0,
+                                 kFilePrint,
+                                 0,
+                                 kFullScreen,
+                                 kFullView,
+                                 kSessionWindow,
+                                 0,
+                                 kDeviceSettings,
+                                 kPreviewProfile,
+                                 kMainProfile,
+                                 0,
+                                 kStartStopStream,
+                                 0,
+                                 kCaptureOnCommand,
+                                 kCaptureWithSync,
+                                 0,
+                                 kCaptureFrameSet,
+                                 kNextFrame,
+                                 kPreviousFrame,
+                                 kDeleteFrame,
+                                 kZoomIn,
+                                 kZoomOut,
+                                 0,
+                                 kHistogram,
+                                 kSubtractBackground,
+                                 kSetBackground,
+                                 0,
+                                 kAppAbout};
 
 constexpr std::array kAccelerators = {
-    Accelerator{"Ctrl+N", kFileNew},         Accelerator{"Ctrl+O", kFileOpen},
-    Accelerator{"Ctrl+S", kFileSave},        Accelerator{"Ctrl+P", kFilePrint},
-    Accelerator{"Ctrl+Z", kEditUndo},        Accelerator{"Alt+Backspace", kEditUndo},
-    Accelerator{"Ctrl+X", kEditCut},         Accelerator{"Shift+Del", kEditCut},
-    Accelerator{"Ctrl+C", kEditCopy},        Accelerator{"Ctrl+Ins", kEditCopy},
-    Accelerator{"Ctrl+V", kEditPaste},       Accelerator{"Shift+Ins", kEditPaste},
-    Accelerator{"F6", kNextPane},            Accelerator{"Shift+F6", kPreviousPane},
+    Accelerator{"Ctrl+N", kFileNew},   Accelerator{"Ctrl+O", kFileOpen},
+    Accelerator{"Ctrl+S", kFileSave},  Accelerator{"Ctrl+P", kFilePrint},
+    Accelerator{"Ctrl+Z", kEditUndo},  Accelerator{"Alt+Backspace", kEditUndo},
+    Accelerator{"Ctrl+X", kEditCut},   Accelerator{"Shift+Del", kEditCut},
+    Accelerator{"Ctrl+C", kEditCopy},  Accelerator{"Ctrl+Ins", kEditCopy},
+    Accelerator{"Ctrl+V", kEditPaste}, Accelerator{"Shift+Ins", kEditPaste},
+    Accelerator{"F6", kNextPane},      Accelerator{"Shift+F6", kPreviousPane},
 };
 
 constexpr CommandUpdate enabledIf(bool enabled, bool checked = false) {
@@ -150,7 +183,8 @@ std::optional<CommandUpdate> ruleFor(int id, const ViewerState& s) {
 }  // namespace
 
 std::optional<CommandText> commandText(int id) {
-    auto found = std::find_if(kTexts.begin(), kTexts.end(), [&](const CommandText& text) { return text.id == id; });
+    auto found =
+        std::find_if(kTexts.begin(), kTexts.end(), [&](const CommandText& text) { return text.id == id; });
     if (found == kTexts.end()) {
         return std::nullopt;
     }

@@ -29,7 +29,8 @@ bool Document::createPicture() {
 
 void Document::showCurrentFrame() {
     if (picture_) {
-        copyFrameIntoPicture(frames_.frame(frames_.current()), frames_.frameBytes(), frames_.frameBits(), *picture_);
+        copyFrameIntoPicture(frames_.frame(frames_.current()), frames_.frameBytes(), frames_.frameBits(),
+                             *picture_);
     }
 }
 

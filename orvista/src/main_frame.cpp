@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
@@ -131,8 +132,9 @@ void MainFrame::createStatusBar() {
     frameRatePane_ = statusPane(kFrameRatePaneWidthText, kFrameRatePane, this);
     frameRatePane_->setText(text(kIdlePrompt));
     countersPane_ = statusPane(kCountersPaneWidthText, kCountersPane, this);
+    // The commands' prompts show over pane 0 while the mouse is on them; the counters stay in view.
     statusBar()->addWidget(frameRatePane_);
-    statusBar()->addWidget(countersPane_);
+    statusBar()->addPermanentWidget(countersPane_);
 }
 
 void MainFrame::createAccelerators() {
@@ -267,8 +269,10 @@ void MainFrame::enterFullScreen() {
     toolbar_->setParent(this, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     toolbar_->setWindowTitle(text(kFloatingToolbarTitle));
     toolbar_->move(0, 0);
-    toolbar_->adjustSize();
     toolbar_->show();
+    // Floating, the toolbar is as long as its buttons need (docked it takes the window's width).
+    toolbar_->layout()->activate();
+    toolbar_->resize(toolbar_->sizeHint());
     fullScreen_ = true;
     setGeometry(fullScreen);
 }

@@ -6,14 +6,15 @@ namespace orvista {
 
 MessageWindow::MessageWindow(const char* className, Handler handler, QObject* parent)
     : QObject(parent), handler_(std::move(handler)) {
-    handle_ = platform::createWindow(className, {},
-                                     [this](platform::WindowHandle window, std::uint32_t message,
-                                            std::uintptr_t wParam, std::intptr_t lParam) -> std::intptr_t {
-                                         if (message >= platform::WM_USER && handler_) {
-                                             return handler_(message, wParam, lParam);
-                                         }
-                                         return platform::defaultWindowProcedure(window, message, wParam, lParam);
-                                     });
+    handle_ =
+        platform::createWindow(className, {},
+                               [this](platform::WindowHandle window, std::uint32_t message,
+                                      std::uintptr_t wParam, std::intptr_t lParam) -> std::intptr_t {
+                                   if (message >= platform::WM_USER && handler_) {
+                                       return handler_(message, wParam, lParam);
+                                   }
+                                   return platform::defaultWindowProcedure(window, message, wParam, lParam);
+                               });
     int fd = handle_ == 0 ? -1 : platform::messageFd();
     if (fd >= 0) {
         notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);

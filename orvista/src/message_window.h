@@ -17,7 +17,8 @@ class MessageWindow : public QObject {
     Q_OBJECT
 
 public:
-    using Handler = std::function<std::intptr_t(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)>;
+    using Handler =
+        std::function<std::intptr_t(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)>;
 
     // A window of the calling thread with the class name given; handle() is 0 when none could be made
     // (no usable runtime directory), and then nothing reaches it.

@@ -60,11 +60,9 @@ OrvistaView::OrvistaView(Document& document, FileChooser& files, QWidget* parent
     horizontalScrollBar()->setSingleStep(kScrollStep / 10);
     verticalScrollBar()->setSingleStep(kScrollStep / 10);
     messages_ = std::make_unique<MessageWindow>(
-        "COrvistaView",
-        [this](std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+        "COrvistaView", [this](std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
             return onMessage(message, wParam, lParam);
-        },
-        this);
+        });
 }
 
 OrvistaView::~OrvistaView() {
@@ -132,9 +130,11 @@ void OrvistaView::paintEvent(QPaintEvent*) {
     if (camera_.streaming) {
         zoom_.resetStep();
     }
-    ViewDrawing drawing = viewDrawing({picture->width(), picture->height()}, {client.width(), client.height()},
-                                      zoom_.step(), zoom_.fit(), camera_.streaming);
-    QRect target = rectOf(drawing.target).translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    ViewDrawing drawing =
+        viewDrawing({picture->width(), picture->height()}, {client.width(), client.height()}, zoom_.step(),
+                    zoom_.fit(), camera_.streaming);
+    QRect target =
+        rectOf(drawing.target).translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     drawPicture(painter, target, imageOver(*picture), QRect(0, 0, picture->width(), picture->height()));
     // The bands around the picture in the background colour; around an enlarged picture too, where the
     // area it leaves would otherwise show what was drawn before.
@@ -247,9 +247,12 @@ void OrvistaView::zoomOut() {
 }
 
 void OrvistaView::toggleFullView() {
+    // The frame-arrival step: the camera side's part, then the view is drawn again (which gives a new
+    // full-view window its picture).
     if (frameArrival) {
         frameArrival();
     }
+    redraw();
     if (!document_.picture()) {
         return;
     }
@@ -321,7 +324,9 @@ void OrvistaView::openPath(const QString& path) {
     if (document_.openBmp(path)) {
         emit fileOpened(path);
     } else {
-        tell(this, QStringLiteral("Не удаётся открыть файл как рисунок BMP:\n%1").arg(QDir::toNativeSeparators(path)),
+        tell(this,
+             QStringLiteral("Не удаётся открыть файл как рисунок BMP:\n%1")
+                 .arg(QDir::toNativeSeparators(path)),
              QMessageBox::Ok, QMessageBox::Warning);
     }
     redraw();
@@ -337,7 +342,8 @@ void OrvistaView::savePictureAs() {
     }
     WriteResult result = document_.savePicture(path);
     if (!result.ok) {
-        tell(this, QStringLiteral("Файл не сохранён.\n%1").arg(result.error), QMessageBox::Ok, QMessageBox::Warning);
+        tell(this, QStringLiteral("Файл не сохранён.\n%1").arg(result.error), QMessageBox::Ok,
+             QMessageBox::Warning);
     }
     redraw();
 }

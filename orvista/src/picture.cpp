@@ -60,7 +60,8 @@ std::uint8_t sixteenToEight(std::int16_t sample) {
     return sample >= 256 ? 255 : static_cast<std::uint8_t>(sample & 0xFF);
 }
 
-void copyFrameIntoPicture(const std::uint8_t* frame, std::size_t frameBytes, int frameBits, Picture& picture) {
+void copyFrameIntoPicture(const std::uint8_t* frame, std::size_t frameBytes, int frameBits,
+                          Picture& picture) {
     if (frame == nullptr) {
         return;
     }

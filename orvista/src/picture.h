@@ -78,7 +78,9 @@ public:
     std::size_t pixelBytes() const { return header_.pixelBytes(); }
 
     // The first row in memory is the picture's bottom row.
-    std::uint8_t* bottomUpRow(int row) { return pixels_.get() + header_.rowBytes() * static_cast<std::size_t>(row); }
+    std::uint8_t* bottomUpRow(int row) {
+        return pixels_.get() + header_.rowBytes() * static_cast<std::size_t>(row);
+    }
     const std::uint8_t* bottomUpRow(int row) const {
         return pixels_.get() + header_.rowBytes() * static_cast<std::size_t>(row);
     }

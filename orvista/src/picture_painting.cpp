@@ -8,10 +8,12 @@ QImage imageOver(const Picture& picture) {
     const PictureHeader& header = picture.header();
     auto bytesPerLine = static_cast<qsizetype>(header.rowBytes());
     if (header.bits() == 24) {
-        return QImage(picture.pixels(), picture.width(), picture.height(), bytesPerLine, QImage::Format_BGR888);
+        return QImage(picture.pixels(), picture.width(), picture.height(), bytesPerLine,
+                      QImage::Format_BGR888);
     }
     if (header.isGrey()) {
-        return QImage(picture.pixels(), picture.width(), picture.height(), bytesPerLine, QImage::Format_Grayscale8);
+        return QImage(picture.pixels(), picture.width(), picture.height(), bytesPerLine,
+                      QImage::Format_Grayscale8);
     }
     QImage image(picture.pixels(), picture.width(), picture.height(), bytesPerLine, QImage::Format_Indexed8);
     QList<QRgb> table;

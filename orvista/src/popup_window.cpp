@@ -20,7 +20,8 @@ QRect rectOf(const Edges& edges) {
 
 }  // namespace
 
-PopupWindow::PopupWindow(PopupRole role, const QString& title, platform::WindowHandle ownerView, QWidget* parent)
+PopupWindow::PopupWindow(PopupRole role, const QString& title, platform::WindowHandle ownerView,
+                         QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint),
       role_(role),

@@ -27,26 +27,37 @@ constexpr QRgb kProcessing = 0x8C50A0;
 constexpr QRgb kNever = 0xB43C3C;
 
 constexpr std::array kSigns = {
-    ButtonSign{kFileOpen, "⬇", kFiles},           ButtonSign{kFileSaveAs, "▣", kFiles},
-    ButtonSign{kSaveAllFrames, "❐", kFiles},      ButtonSign{kRecordVideo, "●", kNever},
-    ButtonSign{kFilePrint, "☰", kNever},          ButtonSign{kFullScreen, "⬚", kWindows},
-    ButtonSign{kFullView, "◉", kWindows},         ButtonSign{kSessionWindow, "◑", kWindows},
-    ButtonSign{kDeviceSettings, "⚙", kCamera},    ButtonSign{kPreviewProfile, "1", kCamera},
-    ButtonSign{kMainProfile, "2", kCamera},       ButtonSign{kStartStopStream, "▶", kCamera},
-    ButtonSign{kCaptureOnCommand, "⚑", kCapture}, ButtonSign{kCaptureWithSync, "⚡", kCapture},
-    ButtonSign{kCaptureFrameSet, "≡", kCapture},  ButtonSign{kNextFrame, "⇨", kFrames},
-    ButtonSign{kPreviousFrame, "⇦", kFrames},     ButtonSign{kDeleteFrame, "✕", kFrames},
-    ButtonSign{kZoomIn, "⊕", kFrames},            ButtonSign{kZoomOut, "⊖", kFrames},
-    ButtonSign{kHistogram, "▤", kProcessing},     ButtonSign{kSubtractBackground, "⨯", kProcessing},
-    ButtonSign{kSetBackground, "■", kProcessing}, ButtonSign{kAppAbout, "?", kFrames},
+    ButtonSign{kFileOpen, "⬇", kFiles},
+    ButtonSign{kFileSaveAs, "▣", kFiles},
+    ButtonSign{kSaveAllFrames, "❐", kFiles},
+    ButtonSign{kRecordVideo, "●", kNever},
+    ButtonSign{kFilePrint, "☰", kNever},
+    ButtonSign{kFullScreen, "⬚", kWindows},
+    ButtonSign{kFullView, "◉", kWindows},
+    ButtonSign{kSessionWindow, "◑", kWindows},
+    ButtonSign{kDeviceSettings, "⚙", kCamera},
+    ButtonSign{kPreviewProfile, "1", kCamera},
+    ButtonSign{kMainProfile, "2", kCamera},
+    ButtonSign{kStartStopStream, "▶", kCamera},
+    ButtonSign{kCaptureOnCommand, "⚑", kCapture},
+    ButtonSign{kCaptureWithSync, "⚡", kCapture},
+    ButtonSign{kCaptureFrameSet, "≡", kCapture},
+    ButtonSign{kNextFrame, "⇨", kFrames},
+    ButtonSign{kPreviousFrame, "⇦", kFrames},
+    ButtonSign{kDeleteFrame, "✕", kFrames},
+    ButtonSign{kZoomIn, "⊕", kFrames},
+    ButtonSign{kZoomOut, "⊖", kFrames},
+    ButtonSign{kHistogram, "▤", kProcessing},
+    ButtonSign{kSubtractBackground, "⨯", kProcessing},
+    ButtonSign{kSetBackground, "■", kProcessing},
+    ButtonSign{kAppAbout, "?", kFrames},
 };
 
 }  // namespace
 
 QPixmap toolbarImage(int commandId, ButtonLook look) {
-    auto found = std::find_if(kSigns.begin(), kSigns.end(), [&](const ButtonSign& sign) {
-        return sign.command == commandId;
-    });
+    auto found = std::find_if(kSigns.begin(), kSigns.end(),
+                              [&](const ButtonSign& sign) { return sign.command == commandId; });
     QColor tile = found == kSigns.end() ? QColor(Qt::gray) : QColor(found->colour);
     QColor sign = Qt::white;
     if (look == ButtonLook::Hot) {

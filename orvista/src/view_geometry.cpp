@@ -41,8 +41,8 @@ ViewDrawing viewDrawing(Size picture, Size client, int zoomStep, bool fit, bool 
         drawing.scrollSize = {picture.width - 2, picture.height - 2};
         return drawing;
     }
-    Size target = fit ? client
-                      : Size{(zoomStep + 1) * picture.width - 2, (zoomStep + 1) * picture.height - 2};
+    Size target =
+        fit ? client : Size{(zoomStep + 1) * picture.width - 2, (zoomStep + 1) * picture.height - 2};
     drawing.stretched = true;
     drawing.target = {0, 0, target.width, target.height};
     drawing.scrollSize = target;

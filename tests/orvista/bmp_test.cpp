@@ -3,12 +3,12 @@
 // and files that are not (complete) BMP files.
 #include <QtTest>
 
+#include <sys/resource.h>
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 
 #include "bmp_file.h"
 #include "document.h"
@@ -119,6 +119,8 @@ private slots:
     void seriesInAFolderWithADot();
     void failedWriteLeavesNoFile();
     void failedSeriesSaysWhichFiles();
+    void filesOfOtherWriters_data();
+    void filesOfOtherWriters();
     void unreadableFiles_data();
     void unreadableFiles();
     void openedPictureBecomesTheDocumentsPicture();
@@ -192,11 +194,12 @@ void BmpTest::readersSeeTheSamePixels() {
     QVERIFY(byUs);
     QCOMPARE(byUs->bits(), bits);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(byUs->pixels()), static_cast<int>(byUs->pixelBytes())),
-             QByteArray(reinterpret_cast<const char*>(picture->pixels()), static_cast<int>(picture->pixelBytes())));
+             QByteArray(reinterpret_cast<const char*>(picture->pixels()),
+                        static_cast<int>(picture->pixelBytes())));
 
     QProcess magick;
-    magick.start(QStringLiteral(IMAGEMAGICK_CONVERT), {path, QStringLiteral("-depth"), QStringLiteral("8"),
-                                                       QStringLiteral("rgb:-")});
+    magick.start(QStringLiteral(IMAGEMAGICK_CONVERT),
+                 {path, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("rgb:-")});
     QVERIFY2(magick.waitForFinished(60000), "ImageMagick's convert did not finish");
     QCOMPARE(magick.exitCode(), 0);
     QCOMPARE(magick.readAllStandardOutput(), expected);
@@ -213,10 +216,10 @@ void BmpTest::seriesSkipsDeletedFrames() {
     frames.next();
     QVERIFY(frames.deleteCurrent() == orvista::FrameSet::Deletion::Deleted);  // the second frame
 
-    orvista::SeriesResult result = orvista::writeFrameSeries(frames, folder.filePath(QStringLiteral("set.bmp")));
+    orvista::SeriesResult result =
+        orvista::writeFrameSeries(frames, folder.filePath(QStringLiteral("set.bmp")));
     QVERIFY(result.failed.isEmpty());
-    QCOMPARE(filesIn(folder.path()),
-             (QStringList{"set_0.bmp", "set_2.bmp", "set_3.bmp", "set_4.bmp"}));
+    QCOMPARE(filesIn(folder.path()), (QStringList{"set_0.bmp", "set_2.bmp", "set_3.bmp", "set_4.bmp"}));
     for (unsigned slot : {0u, 2u, 3u, 4u}) {
         QImage image = QImageReader(folder.filePath(QStringLiteral("set_%1.bmp").arg(slot))).read();
         QCOMPARE(image.size(), QSize(6, 4));
@@ -244,10 +247,14 @@ void BmpTest::sixteenBitFramesAreWrittenAsShown() {
 void BmpTest::seriesNames_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("third");
-    QTest::newRow("extension dropped") << "/data/shot.bmp" << "/data/shot_2.bmp";
-    QTest::newRow("no extension") << "/data/shot" << "/data/shot_2.bmp";
-    QTest::newRow("last dot only") << "/data/shot.v1.bmp" << "/data/shot.v1_2.bmp";
-    QTest::newRow("dot in the folder name") << "/data/run.7/shot" << "/data/run.7/shot_2.bmp";
+    QTest::newRow("extension dropped") << "/data/shot.bmp"
+                                       << "/data/shot_2.bmp";
+    QTest::newRow("no extension") << "/data/shot"
+                                  << "/data/shot_2.bmp";
+    QTest::newRow("last dot only") << "/data/shot.v1.bmp"
+                                   << "/data/shot.v1_2.bmp";
+    QTest::newRow("dot in the folder name") << "/data/run.7/shot"
+                                            << "/data/run.7/shot_2.bmp";
 }
 
 void BmpTest::seriesNames() {
@@ -272,7 +279,8 @@ void BmpTest::failedWriteLeavesNoFile() {
     QTemporaryDir folder;
     std::unique_ptr<Picture> picture = patternPicture(640, 480, 24);
 
-    orvista::WriteResult gone = orvista::writePicture(*picture, folder.filePath(QStringLiteral("gone/picture.bmp")));
+    orvista::WriteResult gone =
+        orvista::writePicture(*picture, folder.filePath(QStringLiteral("gone/picture.bmp")));
     QVERIFY(!gone.ok);
     QVERIFY(gone.error.contains(QStringLiteral("picture.bmp")));
 
@@ -312,6 +320,51 @@ void BmpTest::failedSeriesSaysWhichFiles() {
     QCOMPARE(result.failed.size(), 3);
     QVERIFY(result.failed[1].contains(QStringLiteral("set_1.bmp")));
     QCOMPARE(filesIn(folder.path()), QStringList());
+}
+
+void BmpTest::filesOfOtherWriters_data() {
+    QTest::addColumn<QStringList>("magickArguments");
+    QTest::addColumn<int>("fileBits");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<QRgb>("bottomRight");
+    // A 7 × 5 picture: white with a red pixel at the bottom right.
+    const QStringList picture{"-size", "7x5", "xc:white", "-fill", "red", "-draw", "point 6,4"};
+    // Two colours: a 1-bit file with a colour table of two entries, shown as an 8-bit picture.
+    QTest::newRow("1-bit colour table")
+        << (picture + QStringList{"-type", "Palette", "BMP3:"}) << 1 << 8 << qRgb(255, 0, 0);
+    QTest::newRow("24 bits") << (picture + QStringList{"-type", "TrueColor", "BMP3:"}) << 24 << 24
+                             << qRgb(255, 0, 0);
+    QTest::newRow("32 bits become 24")
+        << (picture + QStringList{"-define", "bmp3:alpha=true", "-type", "TrueColorAlpha", "BMP3:"}) << 32
+        << 24 << qRgb(255, 0, 0);
+}
+
+void BmpTest::filesOfOtherWriters() {
+    QFETCH(QStringList, magickArguments);
+    QFETCH(int, fileBits);
+    QFETCH(int, bits);
+    QFETCH(QRgb, bottomRight);
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("other.bmp"));
+    magickArguments.last() += path;
+    QProcess magick;
+    magick.start(QStringLiteral(IMAGEMAGICK_CONVERT), magickArguments);
+    QVERIFY2(magick.waitForFinished(60000), "ImageMagick's convert did not finish");
+    QCOMPARE(magick.exitCode(), 0);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray written = file.readAll();
+    QCOMPARE(static_cast<int>(le16(written, 28)), fileBits);
+
+    std::unique_ptr<Picture> picture = orvista::readBmp(path);
+    QVERIFY(picture);
+    QCOMPARE(picture->bits(), bits);
+    QCOMPARE(picture->width(), 7);
+    QCOMPARE(picture->height(), 5);
+    QCOMPARE(pixelOf(*picture, 6, 4), bottomRight);
+    QCOMPARE(pixelOf(*picture, 0, 0), qRgb(255, 255, 255));
+    QCOMPARE(pixelOf(*picture, 6, 3), qRgb(255, 255, 255));
 }
 
 void BmpTest::unreadableFiles_data() {

@@ -233,9 +233,9 @@ void FrameTest::toolbarFollowsResource128() {
     for (QAction* button : f.frame.toolbar().actions()) {
         buttons << (button->isSeparator() ? 0 : button->property(orvista::kCommandIdProperty).toInt());
     }
-    QCOMPARE(buttons, (QList<int>{57601, 57604, 32778, 32808, 0, 57607, 0, 32779, 32780, 32807, 0, 32781,
-                                  32804, 32805, 0, 32782, 0, 32801, 32796, 0, 32783, 32785, 32784, 32786,
-                                  32777, 32776, 0, 32809, 32806, 32798, 0, 57664}));
+    QCOMPARE(buttons, (QList<int>{57601, 57604, 32778, 32808, 0,     57607, 0,     32779, 32780, 32807, 0,
+                                  32781, 32804, 32805, 0,     32782, 0,     32801, 32796, 0,     32783, 32785,
+                                  32784, 32786, 32777, 32776, 0,     32809, 32806, 32798, 0,     57664}));
     QCOMPARE(f.frame.toolbar().iconSize(), QSize(32, 32));
     QIcon icon = f.frame.action(kFileOpen)->icon();
     QImage normal = icon.pixmap(32, 32, QIcon::Normal).toImage();
@@ -253,7 +253,8 @@ void FrameTest::commandsNeverEnabled() {
     f.document.frames().allocate(2, 64, 32, 24);
     f.document.frames().setCaptured(2);
     f.frame.view().cameraState().present = true;
-    for (int id : {kRecordVideo, kShowFrameRate, kCaptureWithSync, kFilePrint, kFilePrintPreview, kFilePrintSetup}) {
+    for (int id :
+         {kRecordVideo, kShowFrameRate, kCaptureWithSync, kFilePrint, kFilePrintPreview, kFilePrintSetup}) {
         QVERIFY2(!f.stateOf(id).enabled, qPrintable(QString::number(id)));
     }
 }
@@ -291,14 +292,26 @@ void FrameTest::pictureIsCentredWithBlackBands() {
     QImage shown = viewport->grab().toImage();
     int left = (viewport->width() - 100) / 2 + 1;
     int top = (viewport->height() - 60) / 2 + 1;
-    QCOMPARE(shown.pixel(left, top), qRgb(0, 255, 0));          // the top row, the right way up
-    QCOMPARE(shown.pixel(left, top + 1), qRgb(255, 0, 0));      // left half red
+    QCOMPARE(shown.pixel(left, top), qRgb(0, 255, 0));            // the top row, the right way up
+    QCOMPARE(shown.pixel(left, top + 1), qRgb(255, 0, 0));        // left half red
     QCOMPARE(shown.pixel(left + 99, top + 59), qRgb(0, 0, 255));  // right half blue
-    QCOMPARE(shown.pixel(left - 1, top + 30), qRgb(0, 0, 0));   // bands
+    QCOMPARE(shown.pixel(left - 1, top + 30), qRgb(0, 0, 0));     // bands
     QCOMPARE(shown.pixel(left + 100, top + 30), qRgb(0, 0, 0));
     QCOMPARE(shown.pixel(left + 50, top - 1), qRgb(0, 0, 0));
     QCOMPARE(shown.pixel(left + 50, top + 60), qRgb(0, 0, 0));
     QCOMPARE(shown.pixel(0, 0), qRgb(0, 0, 0));
+
+    // The view draws the picture's memory itself: what is written there (as the camera library writes
+    // frames) is what the next paint shows.
+    orvista::Picture& picture = *f.document.picture();
+    for (std::size_t i = 0; i < picture.pixelBytes(); i += 3) {
+        picture.pixels()[i] = 200;  // blue
+        picture.pixels()[i + 1] = 100;
+        picture.pixels()[i + 2] = 50;
+    }
+    shown = viewport->grab().toImage();
+    QCOMPARE(shown.pixel(left, top), qRgb(50, 100, 200));
+    QCOMPARE(shown.pixel(left + 99, top + 59), qRgb(50, 100, 200));
 }
 
 void FrameTest::zoomStepsAndFitMode() {
@@ -389,9 +402,10 @@ void FrameTest::fullViewWindowSizes() {
     QCOMPARE(fullView->windowTitle(), QStringLiteral("Окно полного обзора"));
     QCOMPARE(fullView->frameGeometry(), window);
     QCOMPARE(f.stateOf(kFullView), (orvista::CommandUpdate{true, true}));
-    // It shows the document's picture, stretched over its whole client area at zoom 1.
-    f.frame.view().viewport()->repaint();
-    QImage shown = fullView->grab().toImage();
+    // It shows the document's picture, stretched over its whole client area at zoom 1, as soon as the
+    // view has painted again.
+    QImage shown;
+    QTRY_VERIFY((shown = fullView->grab().toImage()).pixel(2, shown.height() / 2) == qRgb(255, 0, 0));
     QCOMPARE(shown.pixel(2, shown.height() / 2), qRgb(255, 0, 0));
     QCOMPARE(shown.pixel(shown.width() - 2, shown.height() / 2), qRgb(0, 0, 255));
 }
@@ -401,7 +415,7 @@ void FrameTest::fullViewZoomAndPanning() {
     f.open(writeColourBmp(f.folder.path(), 1280, 1024));
     f.frame.runCommand(kFullView);
     orvista::PopupWindow* fullView = f.frame.view().fullView();
-    f.frame.view().viewport()->repaint();  // the view's paint gives the window its picture
+    QTRY_VERIFY(fullView->grab().toImage().pixel(2, 200) == qRgb(255, 0, 0));  // the view painted
     QTest::keyClick(fullView, Qt::Key_Plus, Qt::KeypadModifier);
     QCOMPARE(fullView->layout().zoom(), 2);
     fullView->repaint();
@@ -536,8 +550,8 @@ void FrameTest::aboutBox() {
                            }
                            QVERIFY(texts.contains(QStringLiteral("Orvista, Версия 4.09r")));
                            QVERIFY(about.findChildren<QPushButton*>().isEmpty());
-                           qtshared::Rect size = qtshared::dialogUnitsToPixels({0, 0, 132, 68},
-                                                                               qtshared::dialogBaseUnits(about));
+                           qtshared::Rect size = qtshared::dialogUnitsToPixels(
+                               {0, 0, 132, 68}, qtshared::dialogBaseUnits(about));
                            QCOMPARE(about.size(), QSize(size.width, size.height));
                            checked = true;
                        }));

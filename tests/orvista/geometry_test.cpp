@@ -50,10 +50,11 @@ void GeometryTest::placement_data() {
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QSize>("client");
     QTest::addColumn<QRect>("placed");
-    QTest::newRow("narrower and lower: centred, one pixel on") << QSize(640, 480) << QSize(1000, 800)
-                                                               << QRect(181, 161, 640, 480);
+    QTest::newRow("narrower and lower: centred, one pixel on")
+        << QSize(640, 480) << QSize(1000, 800) << QRect(181, 161, 640, 480);
     QTest::newRow("odd margins") << QSize(101, 51) << QSize(200, 100) << QRect(50, 25, 101, 51);
-    QTest::newRow("wider and higher: from 0") << QSize(1280, 1024) << QSize(800, 600) << QRect(0, 0, 1280, 1024);
+    QTest::newRow("wider and higher: from 0")
+        << QSize(1280, 1024) << QSize(800, 600) << QRect(0, 0, 1280, 1024);
     QTest::newRow("same size: from 0") << QSize(800, 600) << QSize(800, 600) << QRect(0, 0, 800, 600);
     QTest::newRow("narrower only") << QSize(400, 900) << QSize(800, 600) << QRect(201, 0, 400, 900);
 }
@@ -62,7 +63,8 @@ void GeometryTest::placement() {
     QFETCH(QSize, picture);
     QFETCH(QSize, client);
     QFETCH(QRect, placed);
-    Edges edges = orvista::picturePlacement({picture.width(), picture.height()}, {client.width(), client.height()});
+    Edges edges =
+        orvista::picturePlacement({picture.width(), picture.height()}, {client.width(), client.height()});
     QCOMPARE(rectOf(edges), placed);
 }
 
@@ -87,7 +89,8 @@ void GeometryTest::zoomStepsStopAtFourTimes() {
     for (int press = 0; press < 4; ++press) {
         ZoomState::Result result = zoom.zoomIn();
         QCOMPARE(result == ZoomState::Result::Changed, press < 3);
-        orvista::ViewDrawing drawing = orvista::viewDrawing({640, 480}, {800, 600}, zoom.step(), false, false);
+        orvista::ViewDrawing drawing =
+            orvista::viewDrawing({640, 480}, {800, 600}, zoom.step(), false, false);
         QVERIFY(drawing.stretched);
         targets << QSize(drawing.target.width(), drawing.target.height());
         QCOMPARE(drawing.scrollSize, (Size{drawing.target.width(), drawing.target.height()}));

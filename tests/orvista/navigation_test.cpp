@@ -69,10 +69,12 @@ void NavigationTest::navigation_data() {
     QTest::addColumn<QList<unsigned>>("visited");
 
     QTest::newRow("next wraps to 0") << 3u << QList<unsigned>{} << 0u << true << QList<unsigned>{1, 2, 0, 1};
-    QTest::newRow("previous wraps to the end") << 3u << QList<unsigned>{} << 0u << false << QList<unsigned>{2, 1, 0, 2};
-    QTest::newRow("next skips deleted") << 5u << QList<unsigned>{1, 3} << 0u << true << QList<unsigned>{2, 4, 0, 2};
-    QTest::newRow("previous skips deleted") << 5u << QList<unsigned>{1, 4} << 0u << false
-                                            << QList<unsigned>{3, 2, 0, 3};
+    QTest::newRow("previous wraps to the end")
+        << 3u << QList<unsigned>{} << 0u << false << QList<unsigned>{2, 1, 0, 2};
+    QTest::newRow("next skips deleted")
+        << 5u << QList<unsigned>{1, 3} << 0u << true << QList<unsigned>{2, 4, 0, 2};
+    QTest::newRow("previous skips deleted")
+        << 5u << QList<unsigned>{1, 4} << 0u << false << QList<unsigned>{3, 2, 0, 3};
     QTest::newRow("one frame left") << 3u << QList<unsigned>{0, 2} << 1u << true << QList<unsigned>{1, 1};
 }
 

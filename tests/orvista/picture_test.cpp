@@ -64,7 +64,8 @@ void PictureTest::headerRule() {
         QCOMPARE(header->colours.size(), std::size_t{256});
         for (int i = 0; i < 256; ++i) {
             auto grey = static_cast<std::uint8_t>(i);
-            QCOMPARE(header->colours[static_cast<std::size_t>(i)], (orvista::ColourEntry{grey, grey, grey, 0}));
+            QCOMPARE(header->colours[static_cast<std::size_t>(i)],
+                     (orvista::ColourEntry{grey, grey, grey, 0}));
         }
         QVERIFY(header->isGrey());
     }
