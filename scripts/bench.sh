@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the pixel-conversion benchmarks (Release, single-threaded), then the streaming benchmark
 # (simulated cameras streaming through Linkwell's read thread, a few seconds per camera) and the rebuild
-# of Optiport's saturation table against a memset of the same size, installing what
+# of Optiport's saturation table against a memset of the same size, then the GStreamer source element
+# against the camera API's own stream, installing what
 # is missing with apt-get first. Extra arguments go to the pixel-conversion benchmark program, e.g.
 # --benchmark_filter=demosaic.
 set -euo pipefail
@@ -12,7 +13,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh libbenchmark-dev libopencv-dev
 
 cmake --preset bench
-cmake --build --preset bench --target pixel_convert_bench stream_bench saturation_table_bench
+cmake --build --preset bench --target pixel_convert_bench stream_bench saturation_table_bench gst_source_bench
 
 # By default every case runs seven times, the runs of all cases shuffled together so that a change in the
 # machine's load hits ours and the yardstick alike; the table of ratios takes each case's fastest run.
@@ -23,3 +24,4 @@ fi
 build/bench/bench/pixel_convert_bench "$@"
 build/bench/bench/stream_bench
 build/bench/bench/saturation_table/saturation_table_bench
+build/bench/bench/gst_source_bench
