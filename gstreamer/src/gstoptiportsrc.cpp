@@ -1,9 +1,10 @@
 // optiportsrc: live video of one camera through the camera API.
 //
 // The camera API converts every frame into one picture buffer of the session and calls back on its
-// stream thread. The callback copies the picture, turned right side up, into a buffer of the element's
-// pool, stamps it with the pipeline clock's running time and queues it; create() hands the queued
-// buffers downstream. The queue holds few frames: when downstream falls behind, the oldest frame is
+// stream thread, which reads the next frame only when the callback returns. The callback copies the
+// picture, turned right side up, into a buffer of the element's pool (in bands on a few threads, so the
+// copy takes little from the stream's rate), stamps it with the pipeline clock's running time and
+// queues it; create() hands the queued buffers downstream. The queue holds few frames: when downstream falls behind, the oldest frame is
 // dropped and counted, so that a live pipeline shows the newest picture.
 //
 // While no frame comes, create() asks the camera every half second whether it still answers; a camera
@@ -17,9 +18,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
+#include "band_workers.h"
 #include "camera_formats.h"
 #include "camera_session.h"
 #include "feature_settings.h"
@@ -37,6 +41,8 @@ using optiportgst::VideoMode;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kQueuedFrames = 2;
+// Threads that copy bands of each frame beside the stream's own thread.
+constexpr std::size_t kMostCopyThreads = 3;
 constexpr auto kProbeInterval = std::chrono::milliseconds(500);
 constexpr auto kLossWarningInterval = std::chrono::seconds(1);
 constexpr guint kDefaultFrameTimeoutMs = 5000;
@@ -103,6 +109,7 @@ struct SourceState {
     // What the stream callback uses; set before the stream starts, kept until it has stopped.
     GstVideoInfo info{};
     GstBufferPool* pool = nullptr;
+    std::unique_ptr<optiportgst::BandWorkers> copiers;
 
     std::mutex frameLock;
     std::condition_variable frameArrived;
@@ -238,6 +245,25 @@ void queueFrame(SourceState& state, GstBuffer* frame) {
     state.frameArrived.notify_one();
 }
 
+// The camera's picture into the frame, right side up, in bands on the copy threads: the stream reads its
+// next frame only when this is done.
+void copyRightSideUp(SourceState& state, GstVideoFrame& video) {
+    const std::size_t rows = GST_VIDEO_INFO_HEIGHT(&state.info);
+    const std::size_t rowBytes = static_cast<std::size_t>(GST_VIDEO_INFO_COMP_PSTRIDE(&state.info, 0)) *
+                                 GST_VIDEO_INFO_WIDTH(&state.info);
+    const std::size_t stride = GST_VIDEO_FRAME_PLANE_STRIDE(&video, 0);
+    const std::uint8_t* picture = state.camera.picture();
+    auto* frame = static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&video, 0));
+    const std::size_t bands = state.copiers->bands();
+    state.copiers->run([&](std::size_t band) {
+        // Top-down rows [first, end) are the bottom-up rows [rows - end, rows - first).
+        const std::size_t first = rows * band / bands;
+        const std::size_t end = rows * (band + 1) / bands;
+        optiportgst::copyRowsFlipped(picture + (rows - end) * rowBytes, rowBytes, end - first,
+                                     frame + first * stride, stride);
+    });
+}
+
 // On the camera API's stream thread, once per frame.
 void onFrame(void* context, bool delivered) {
     auto* src = static_cast<GstOptiportSrc*>(context);
@@ -265,12 +291,7 @@ void onFrame(void* context, bool delivered) {
         ++state.counts.dropped;
         return;
     }
-    optiportgst::copyRowsFlipped(state.camera.picture(),
-                                 static_cast<std::size_t>(GST_VIDEO_INFO_COMP_PSTRIDE(&state.info, 0)) *
-                                     GST_VIDEO_INFO_WIDTH(&state.info),
-                                 GST_VIDEO_INFO_HEIGHT(&state.info),
-                                 static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&video, 0)),
-                                 GST_VIDEO_FRAME_PLANE_STRIDE(&video, 0));
+    copyRightSideUp(state, video);
     gst_video_frame_unmap(&video);
     if (gst_base_src_get_do_timestamp(GST_BASE_SRC(src))) {
         GST_BUFFER_PTS(frame) = arrival;
@@ -311,6 +332,8 @@ gboolean startSource(GstBaseSrc* base) {
         index = state.settings.cameraIndex;
     }
     std::string error;
+    state.copiers = std::make_unique<optiportgst::BandWorkers>(
+        std::min<std::size_t>(kMostCopyThreads, std::thread::hardware_concurrency() / 2));
     if (!state.camera.open(name, index, error)) {
         GST_ELEMENT_ERROR(src, RESOURCE, NOT_FOUND, ("%s", error.c_str()), (nullptr));
         return FALSE;
@@ -337,6 +360,7 @@ gboolean stopSource(GstBaseSrc* base) {
     state.camera.close();
     clearFrames(state);
     releasePool(state);
+    state.copiers.reset();
     return TRUE;
 }
 
