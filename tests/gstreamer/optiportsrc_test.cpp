@@ -473,14 +473,14 @@ GST_START_TEST(test_the_readme_pipelines) {
     fail_unless(png.size() == 24 && png.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0, "not a PNG file");
     fail_unless(png.compare(16, 8, std::string("\0\0\x05\x00\0\0\x04\x00", 8)) == 0, "not 1280 x 1024");
 
-    // A recording: a WebM file (its EBML header) with frames in it.
-    const std::string recording = files.file("recording.webm");
-    playToEnd(launch(
-        "optiportsrc num-buffers=25 ! videoconvert ! vp8enc deadline=1 ! webmmux ! filesink location=" +
-        recording));
+    // A recording: a Matroska file (its EBML header) with frames in it.
+    const std::string recording = files.file("recording.mkv");
+    playToEnd(
+        launch("optiportsrc num-buffers=25 ! videoconvert ! jpegenc ! matroskamux ! filesink location=" +
+               recording));
     finishPipelines();
-    fail_unless(fileBytes(recording, 4) == "\x1a\x45\xdf\xa3", "not a WebM file");
-    fail_unless(fileBytes(recording, 20000).size() == 20000, "a recording without frames");
+    fail_unless(fileBytes(recording, 4) == "\x1a\x45\xdf\xa3", "not a Matroska file");
+    fail_unless(fileBytes(recording, 1000000).size() == 1000000, "a recording without frames");
 
     // Statistics of a fakesink.
     Pipeline statistics = launch("optiportsrc num-buffers=100 ! fakesink name=sink silent=false");
