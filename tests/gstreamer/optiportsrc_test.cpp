@@ -429,8 +429,8 @@ GST_END_TEST;
 // ---------------------------------------------------------------------------
 
 GST_START_TEST(test_frames_downstream_cannot_take_are_counted_and_reported) {
-    // Downstream takes a frame every 200 ms; the camera sends one every 40 ms.
-    Pipeline pipeline = launch("optiportsrc name=source ! identity sleep-time=200000 ! fakesink");
+    // Downstream takes a frame every 500 ms; the monochrome camera sends one every 17 ms.
+    Pipeline pipeline = launch("optiportsrc name=source camera-index=1 ! identity sleep-time=500000 ! fakesink");
     Message message = playToWarning(pipeline);
     const GstStructure* details = nullptr;
     gst_message_parse_warning_details(message.get(), &details);
