@@ -232,6 +232,15 @@ std::uint64_t closestFrame(const Bytes& picture, const camsim::VideoFormat& form
     return closest;
 }
 
+// The running time of the element's clock now.
+GstClockTime runningTimeOf(GstElement* element) {
+    GstClock* clock = gst_element_get_clock(element);
+    fail_unless(clock != nullptr, "no clock");
+    const GstClockTime now = gst_clock_get_time(clock);
+    gst_object_unref(clock);
+    return now - gst_element_get_base_time(element);
+}
+
 Bytes bytesOf(GstBuffer* buffer) {
     Bytes bytes(gst_buffer_get_size(buffer));
     gst_buffer_extract(buffer, 0, bytes.data(), bytes.size());
@@ -382,6 +391,35 @@ GST_START_TEST(test_frames_show_the_scene_right_side_up) {
 }
 GST_END_TEST;
 
+GST_START_TEST(test_frames_carry_the_running_time_of_their_arrival_unless_told_not_to) {
+    const struct {
+        const char* description;
+        bool timestamped;
+    } cases[] = {{"optiportsrc camera-index=1", true},
+                 {"optiportsrc camera-index=1 do-timestamp=false", false}};
+    for (const auto& c : cases) {
+        GstHarness* harness = harnessOf(c.description);
+        gst_harness_use_systemclock(harness);
+        gst_harness_play(harness);
+        for (int i = 0; i < 3; ++i) {
+            GstBuffer* buffer = gst_harness_pull(harness);
+            fail_unless(buffer != nullptr, "%s: no frame", c.description);
+            const GstClockTime pulled = runningTimeOf(harness->element);
+            // GStreamer's base source stamps the first buffer of a live source 0 when it has no time.
+            fail_unless(i == 0 || GST_BUFFER_PTS_IS_VALID(buffer) == c.timestamped,
+                        "%s: frame %d pts %" GST_TIME_FORMAT, c.description, i,
+                        GST_TIME_ARGS(GST_BUFFER_PTS(buffer)));
+            if (c.timestamped) {
+                fail_unless(GST_BUFFER_PTS(buffer) <= pulled, "%s: a frame stamped after it came",
+                            c.description);
+            }
+            gst_buffer_unref(buffer);
+        }
+        finishPipelines();
+    }
+}
+GST_END_TEST;
+
 GST_START_TEST(test_stopping_the_pipeline_stops_the_cameras_stream) {
     Pipeline pipeline = streamingColourCamera();
     fail_unless(colourCamera().stream().has_value());
@@ -430,7 +468,8 @@ GST_END_TEST;
 
 GST_START_TEST(test_frames_downstream_cannot_take_are_counted_and_reported) {
     // Downstream takes a frame every 500 ms; the monochrome camera sends one every 17 ms.
-    Pipeline pipeline = launch("optiportsrc name=source camera-index=1 ! identity sleep-time=500000 ! fakesink");
+    Pipeline pipeline =
+        launch("optiportsrc name=source camera-index=1 ! identity sleep-time=500000 ! fakesink");
     Message message = playToWarning(pipeline);
     const GstStructure* details = nullptr;
     gst_message_parse_warning_details(message.get(), &details);
@@ -503,6 +542,7 @@ static Suite* optiportsrcSuite() {
     tcase_add_test(cases, test_caps_of_a_colour_and_a_monochrome_camera);
     tcase_add_test(cases, test_a_missing_camera_fails_the_start_with_its_reason);
     tcase_add_test(cases, test_frames_show_the_scene_right_side_up);
+    tcase_add_test(cases, test_frames_carry_the_running_time_of_their_arrival_unless_told_not_to);
     tcase_add_test(cases, test_stopping_the_pipeline_stops_the_cameras_stream);
     tcase_add_test(cases, test_feature_properties_reach_the_camera);
     tcase_add_test(cases, test_a_refused_feature_value_is_a_warning);
