@@ -10,6 +10,9 @@ packages=(
     qt6-base-dev xvfb fonts-dejavu-core imagemagick
     # the Python package
     python3-dev python3-venv python3-pip python3-setuptools python3-numpy python3-pytest pybind11-dev python3-pil
+    # the GStreamer source element and its test pipelines
+    libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+    gstreamer1.0-tools
     "$@")
 
 missing=()
