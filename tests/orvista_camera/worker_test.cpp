@@ -98,7 +98,8 @@ protected:
         QObject::connect(worker, &CameraWorker::started, qApp, [this](bool ok) { reports.started = ok; });
         QObject::connect(worker, &CameraWorker::stateChanged, qApp,
                          [this, worker] { reports.states.push_back(worker->state()); });
-        QObject::connect(worker, &CameraWorker::deviceChangeStarted, qApp, [this] { ++reports.deviceChanges; });
+        QObject::connect(worker, &CameraWorker::deviceChangeStarted, qApp,
+                         [this] { ++reports.deviceChanges; });
         QObject::connect(worker, &CameraWorker::cameraDamaged, qApp, [this] { ++reports.damaged; });
         QObject::connect(worker, &CameraWorker::settingsCameraChanged, qApp,
                          [this](const QString& camera) { reports.settingsCameras.push_back(camera); });
@@ -205,8 +206,9 @@ TEST_F(Worker, ACameraInTriggerModeStartsStreamingInTriggerMode) {
     EXPECT_FALSE(reports.state().triggerMode);
     EXPECT_TRUE(reports.state().streaming);
     const auto sent = valueCommands(camera);
-    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const Sent& s) { return s.id == 0x830 && s.value == 0; }))
-        << "the camera's trigger mode was switched off";
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const Sent& s) {
+        return s.id == 0x830 && s.value == 0;
+    })) << "the camera's trigger mode was switched off";
 }
 
 TEST_F(Worker, AFrameSetStopsLiveVideoAndTakesTheCountAsked) {

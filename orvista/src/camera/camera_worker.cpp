@@ -6,7 +6,9 @@ namespace orvista {
 
 namespace {
 
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
 
 }  // namespace
 
@@ -48,7 +50,9 @@ CameraWorker::CameraWorker(std::unique_ptr<CameraSdk> sdk)
 // The worker is destroyed once its thread has ended (or never ran): stop() has run by then. The lock
 // pairs with the one at the end of stop(), so everything the worker's thread did happens before the
 // members go.
-CameraWorker::~CameraWorker() { std::lock_guard guard(mailboxLock_); }
+CameraWorker::~CameraWorker() {
+    std::lock_guard guard(mailboxLock_);
+}
 
 intptr_t CameraWorker::windowProcedure(OptiportWindow, uint32_t message, uintptr_t, intptr_t, void* context) {
     if (message == OPTIPORT_WM_DEVICE_CHANGE) {
@@ -100,11 +104,17 @@ void CameraWorker::stop() {
     std::lock_guard guard(mailboxLock_);  // see the destructor
 }
 
-void CameraWorker::startStop() { controller_.startStop(); }
+void CameraWorker::startStop() {
+    controller_.startStop();
+}
 
-void CameraWorker::captureOnCommand() { controller_.captureOnCommand(); }
+void CameraWorker::captureOnCommand() {
+    controller_.captureOnCommand();
+}
 
-void CameraWorker::loadProfile(quint32 preset) { controller_.loadProfile(preset); }
+void CameraWorker::loadProfile(quint32 preset) {
+    controller_.loadProfile(preset);
+}
 
 void CameraWorker::prepareFrameSet() {
     const std::optional<PictureFormat> format = controller_.prepareFrameSet();
@@ -143,13 +153,21 @@ std::shared_ptr<const FrameSet> CameraWorker::takeFrameSet() {
     return std::exchange(mailbox_.frameSet, nullptr);
 }
 
-void CameraWorker::cameraChosen(const QString& name) { controller_.cameraChosen(name.toStdString()); }
+void CameraWorker::cameraChosen(const QString& name) {
+    controller_.cameraChosen(name.toStdString());
+}
 
-void CameraWorker::stopAndForget() { controller_.stopAndForget(); }
+void CameraWorker::stopAndForget() {
+    controller_.stopAndForget();
+}
 
-void CameraWorker::setSettingsShown(bool shown) { controller_.setSettingsShown(shown); }
+void CameraWorker::setSettingsShown(bool shown) {
+    controller_.setSettingsShown(shown);
+}
 
-void CameraWorker::refreshSignalPage() { controller_.refreshSignalPage(); }
+void CameraWorker::refreshSignalPage() {
+    controller_.refreshSignalPage();
+}
 
 void CameraWorker::setFeature(quint32 id, quint32 value) {
     controller_.writeFeature({FeatureWrite::Kind::Value, id, value});

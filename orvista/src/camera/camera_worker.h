@@ -56,17 +56,17 @@ signals:
     // checker; the lock makes the hand-over of each record explicit.)
     void started(bool registered);
     void deviceChangeStarted();
-    void stateChanged();                 // state()
+    void stateChanged();  // state()
     void titleChanged(const QString& title);
-    void cameraDamaged();                // the view shows kCameraDamagedText
-    void pictureFormatChanged();         // pictureFormat(): live video starts with this format
+    void cameraDamaged();         // the view shows kCameraDamagedText
+    void pictureFormatChanged();  // pictureFormat(): live video starts with this format
     void firstStart();
     void settingsCameraChanged(const QString& camera);
     void signalPageRead(const QString& camera);  // signalPage()
     // The frame-set capture stopped live video; when `ready`, the view asks for the count
     // (frameSetFormat()) and calls captureFrameSet.
     void frameSetPrepared(bool ready);
-    void frameSetCaptured();             // takeFrameSet()
+    void frameSetCaptured();  // takeFrameSet()
     // A new picture is in frames(); emitted on the library's read thread, so connect it queued.
     void frameReady();
 
@@ -78,8 +78,8 @@ public:
     std::shared_ptr<const FrameSet> takeFrameSet();
 
 private:
-    static intptr_t windowProcedure(OptiportWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam,
-                                    void* context);
+    static intptr_t windowProcedure(OptiportWindow window, uint32_t message, uintptr_t wParam,
+                                    intptr_t lParam, void* context);
     void handleDeviceChange();
 
     friend class WorkerEvents;
