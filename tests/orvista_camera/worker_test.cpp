@@ -274,6 +274,21 @@ TEST_F(Worker, TheSignalPageReadsRangesAndSendsTheShutterAtEveryStepButOtherValu
               (std::vector<Sent>{{8, 0x81C, 100}, {8, 0x81C, 101}, {8, 0x81C, 102}, {8, 0x820, 40}}));
 }
 
+TEST_F(Worker, ACameraThatCannotBeInitialisedIsReportedDamagedAndStaysCurrentWithoutVideo) {
+    camsim::Model broken = model("mono.json");
+    broken.savedPresetIndexOverride = 9;  // a preset block naming a preset the camera lacks
+    startViewer();
+    simulator.plug(broken);
+    ASSERT_TRUE(waitFor([&] { return reports.damaged == 1 && reports.state().cameraPresent; }));
+    EXPECT_EQ(reports.state().cameraName, "USB Mono LM030-0");
+    EXPECT_FALSE(reports.state().streaming);
+    EXPECT_EQ(reports.picturesTaken, 0);
+    // The viewer stays usable: the commands run and the camera is still refused.
+    ask("startStop");
+    ASSERT_TRUE(waitFor([&] { return reports.state().liveMode; }));
+    EXPECT_FALSE(reports.state().streaming);
+}
+
 TEST_F(Worker, AStreamThatCannotStartLeavesTheCameraReadyAndStopped) {
     startViewer();
     auto& camera = simulator.plug(model("mono.json"));
