@@ -13,7 +13,6 @@
 #include <QString>
 #include <QThread>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
