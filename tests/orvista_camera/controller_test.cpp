@@ -65,10 +65,11 @@ protected:
 TEST_F(Controller, TheFirstDeviceChangeOpensTheFirstCameraAndStartsLiveVideo) {
     sdk.cameras = {camera("USB Colour LC130-0", true), camera("USB Mono LM030-1")};
     controller.deviceChange();
-    EXPECT_EQ(take(), (Lines{"> device change", "GetCameraList", "InitCamera(USB Colour LC130-0)",
-                             "GetCameraParams(USB Colour LC130-0)", "GetOnOffFeature(USB Colour LC130-0, 830)",
-                             "GetCameraParams(USB Colour LC130-0)", "> picture 640x480x24",
-                             "StartVideo(USB Colour LC130-0)", "> title Поток запущен", "> first start"}));
+    EXPECT_EQ(take(),
+              (Lines{"> device change", "GetCameraList", "InitCamera(USB Colour LC130-0)",
+                     "GetCameraParams(USB Colour LC130-0)", "GetOnOffFeature(USB Colour LC130-0, 830)",
+                     "GetCameraParams(USB Colour LC130-0)", "> picture 640x480x24",
+                     "StartVideo(USB Colour LC130-0)", "> title Поток запущен", "> first start"}));
     EXPECT_EQ(events.last.cameraName, "USB Colour LC130-0");
     EXPECT_TRUE(events.last.cameraPresent && events.last.streaming && events.last.liveMode);
     EXPECT_TRUE(events.last.triggerAvailable);
@@ -142,7 +143,8 @@ TEST_F(Controller, AFailedInitialisationKeepsTheCameraCurrentAndStreamsNothing) 
     broken.initFails = true;
     sdk.cameras = {broken};
     controller.deviceChange();
-    EXPECT_EQ(take(), (Lines{"> device change", "GetCameraList", "InitCamera(USB A-0)", "> Устройство повреждено!"}));
+    EXPECT_EQ(take(),
+              (Lines{"> device change", "GetCameraList", "InitCamera(USB A-0)", "> Устройство повреждено!"}));
     EXPECT_EQ(events.last.cameraName, "USB A-0");
     EXPECT_TRUE(events.last.cameraPresent);
     EXPECT_FALSE(events.last.streaming);
@@ -168,7 +170,8 @@ TEST_F(Controller, AStreamThatCannotStartLeavesTheTitleButOpensTheFirstStartWind
 TEST_F(Controller, StartStopAndCaptureOnCommandSwitchTheStreamAndTheTriggerMode) {
     openWith({camera("USB T-0", true)});
     controller.startStop();
-    EXPECT_EQ(take(), (Lines{"StopVideoStream(USB T-0)", "> title Поток остановлен", "SetOnOffFeature(USB T-0, 830, 0)"}));
+    EXPECT_EQ(take(), (Lines{"StopVideoStream(USB T-0)", "> title Поток остановлен",
+                             "SetOnOffFeature(USB T-0, 830, 0)"}));
     EXPECT_FALSE(events.last.streaming || events.last.liveMode);
     controller.captureOnCommand();
     EXPECT_EQ(take(), (Lines{"GetCameraParams(USB T-0)", "> picture 640x480x24", "StartVideo(USB T-0)",
@@ -188,9 +191,10 @@ TEST_F(Controller, AProfileRestartsLiveVideoWithThePresetLoadedAndChecksItsComma
     openWith({camera("USB A-0")});
     EXPECT_EQ(commandState(CameraCommand::PreviewProfile, events.last, false), (CommandState{true, false}));
     controller.loadProfile(2);
-    EXPECT_EQ(take(), (Lines{"StopVideoStream(USB A-0)", "> title Поток остановлен", "SetOnOffFeature(USB A-0, 830, 0)",
-                             "LoadParams(USB A-0, 2)", "GetCameraParams(USB A-0)", "> picture 640x480x24",
-                             "StartVideo(USB A-0)", "> title Поток запущен", "SetOnOffFeature(USB A-0, 830, 0)"}));
+    EXPECT_EQ(take(), (Lines{"StopVideoStream(USB A-0)", "> title Поток остановлен",
+                             "SetOnOffFeature(USB A-0, 830, 0)", "LoadParams(USB A-0, 2)",
+                             "GetCameraParams(USB A-0)", "> picture 640x480x24", "StartVideo(USB A-0)",
+                             "> title Поток запущен", "SetOnOffFeature(USB A-0, 830, 0)"}));
     EXPECT_EQ(events.last.currentPreset, 2u);
     EXPECT_EQ(commandState(CameraCommand::MainProfile, events.last, false), (CommandState{true, true}));
     EXPECT_EQ(commandState(CameraCommand::PreviewProfile, events.last, false), (CommandState{true, false}));
@@ -204,7 +208,8 @@ TEST_F(Controller, AFrameSetStopsLiveVideoAndTakesTheFramesAsked) {
     const auto format = controller.prepareFrameSet();
     ASSERT_TRUE(format);
     EXPECT_EQ(*format, (PictureFormat{640, 480, 24}));
-    EXPECT_EQ(take(), (Lines{"GetCameraParams(USB A-0)", "StopVideoStream(USB A-0)", "> title Поток остановлен"}));
+    EXPECT_EQ(take(),
+              (Lines{"GetCameraParams(USB A-0)", "StopVideoStream(USB A-0)", "> title Поток остановлен"}));
     EXPECT_FALSE(events.last.streaming || events.last.liveMode) << "and it stays stopped";
     const FrameSet set = controller.captureFrameSet(10);
     EXPECT_EQ(take(), (Lines{"GetCameraParams(USB A-0)", "LockFrames(USB A-0, 10 of 640x480, 20000)"}));

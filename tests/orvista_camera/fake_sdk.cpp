@@ -44,9 +44,13 @@ void FakeSdk::note(const std::string& call, const CameraDescriptor* camera, cons
     log.push_back(line + (arguments.empty() ? "" : ", " + arguments) + ")");
 }
 
-void FakeSdk::registerApp(OptiportWindow) { log.push_back("RegisterApp"); }
+void FakeSdk::registerApp(OptiportWindow) {
+    log.push_back("RegisterApp");
+}
 
-void FakeSdk::deRegisterApp(OptiportWindow) { log.push_back("DeRegisterApp"); }
+void FakeSdk::deRegisterApp(OptiportWindow) {
+    log.push_back("DeRegisterApp");
+}
 
 void FakeSdk::getCameraList(CameraList& list) {
     log.push_back("GetCameraList");
@@ -127,12 +131,15 @@ bool FakeSdk::loadParams(const CameraDescriptor* camera, std::uint32_t preset) {
     return true;
 }
 
-bool FakeSdk::startVideo(const CameraDescriptor* camera, std::uint8_t*, OptiportFrameCallback, std::uintptr_t) {
+bool FakeSdk::startVideo(const CameraDescriptor* camera, std::uint8_t*, OptiportFrameCallback,
+                         std::uintptr_t) {
     note("StartVideo", camera);
     return find(camera) != nullptr && !startFails;
 }
 
-void FakeSdk::stopVideo(const CameraDescriptor* camera) { note("StopVideoStream", camera); }
+void FakeSdk::stopVideo(const CameraDescriptor* camera) {
+    note("StopVideoStream", camera);
+}
 
 bool FakeSdk::lockFrames(const CameraDescriptor* camera, const FrameRequest& request) {
     note("LockFrames", camera,

@@ -35,11 +35,14 @@ public:
     void getCameraList(CameraList& list) override;
     bool initCamera(const CameraDescriptor* camera) override;
     const CameraDataRecord* getCameraParams(const CameraDescriptor* camera) override;
-    bool getCameraFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t& value) override;
-    bool setCameraFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t value) override;
+    bool getCameraFeature(const CameraDescriptor* camera, std::uint32_t feature,
+                          std::uint32_t& value) override;
+    bool setCameraFeature(const CameraDescriptor* camera, std::uint32_t feature,
+                          std::uint32_t value) override;
     bool getAutoFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t& value) override;
     bool setAutoFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t value) override;
-    bool getOnOffFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t& value) override;
+    bool getOnOffFeature(const CameraDescriptor* camera, std::uint32_t feature,
+                         std::uint32_t& value) override;
     bool setOnOffFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t value) override;
     bool loadParams(const CameraDescriptor* camera, std::uint32_t preset) override;
     bool startVideo(const CameraDescriptor* camera, std::uint8_t* destination, OptiportFrameCallback callback,

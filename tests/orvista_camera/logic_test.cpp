@@ -115,11 +115,11 @@ TEST(SignalFeatures, ARefreshReadsThePresentFeaturesInItsOrder) {
     CameraDescriptor descriptor{};
     std::strcpy(descriptor.szName, "USB A-0");
     const auto readings = readSignalPage(sdk, &descriptor);
-    EXPECT_EQ(sdk.log, (std::vector<std::string>{
-                           "GetCameraParams(USB A-0)", "GetCameraFeature(USB A-0, 800)",
-                           "GetCameraFeature(USB A-0, 804)", "GetCameraFeature(USB A-0, 818)",
-                           "GetCameraFeature(USB A-0, 820)", "GetCameraFeature(USB A-0, 81C)",
-                           "GetAutoFeature(USB A-0, 81C)", "GetCameraFeature(USB A-0, 810)"}));
+    EXPECT_EQ(sdk.log,
+              (std::vector<std::string>{"GetCameraParams(USB A-0)", "GetCameraFeature(USB A-0, 800)",
+                                        "GetCameraFeature(USB A-0, 804)", "GetCameraFeature(USB A-0, 818)",
+                                        "GetCameraFeature(USB A-0, 820)", "GetCameraFeature(USB A-0, 81C)",
+                                        "GetAutoFeature(USB A-0, 81C)", "GetCameraFeature(USB A-0, 810)"}));
     ASSERT_EQ(readings.size(), 7u);
     EXPECT_EQ(readings[0], (FeatureReading{0x800, {true, false, 0, 255}, 120u, std::nullopt}));
     EXPECT_EQ(readings[2], (FeatureReading{0x808, {}, std::nullopt, std::nullopt}));

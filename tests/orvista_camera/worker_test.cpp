@@ -97,21 +97,19 @@ protected:
         // Every report reaches this thread queued, as it reaches the view.
         QObject::connect(worker, &CameraWorker::started, qApp, [this](bool ok) { reports.started = ok; });
         QObject::connect(worker, &CameraWorker::stateChanged, qApp,
-                         [this](const CameraState& state) { reports.states.push_back(state); });
-        QObject::connect(worker, &CameraWorker::deviceChangeStarted, qApp, [this] { ++reports.deviceChanges; });
+                         [this, worker] { reports.states.push_back(worker->state()); });
+        QObject::connect(worker, &CameraWorker::deviceChangeStarted, qApp,
+                         [this] { ++reports.deviceChanges; });
         QObject::connect(worker, &CameraWorker::cameraDamaged, qApp, [this] { ++reports.damaged; });
         QObject::connect(worker, &CameraWorker::settingsCameraChanged, qApp,
                          [this](const QString& camera) { reports.settingsCameras.push_back(camera); });
         QObject::connect(worker, &CameraWorker::signalPageRead, qApp,
-                         [this](const QString&, const std::vector<FeatureReading>& readings) {
-                             reports.signalPages.push_back(readings);
-                         });
-        QObject::connect(worker, &CameraWorker::frameSetPrepared, qApp,
-                         [this](bool ready, const PictureFormat& format) {
-                             reports.prepared = ready ? std::optional(format) : std::nullopt;
-                         });
+                         [this, worker] { reports.signalPages.push_back(worker->signalPage()); });
+        QObject::connect(worker, &CameraWorker::frameSetPrepared, qApp, [this, worker](bool ready) {
+            reports.prepared = ready ? std::optional(worker->frameSetFormat()) : std::nullopt;
+        });
         QObject::connect(worker, &CameraWorker::frameSetCaptured, qApp,
-                         [this](std::shared_ptr<const FrameSet> set) { reports.frameSet = std::move(set); });
+                         [this, worker] { reports.frameSet = worker->takeFrameSet(); });
         QObject::connect(
             worker, &CameraWorker::frameReady, qApp,
             [this, worker] {
@@ -125,11 +123,10 @@ protected:
         ASSERT_TRUE(waitFor([&] { return reports.started; })) << "the worker's window is registered";
     }
 
-    // Calls a slot of the worker on its thread, as the view does.
-    template <typename Slot, typename... Args>
-    void ask(Slot slot, Args... args) {
-        QMetaObject::invokeMethod(service->worker(), [w = service->worker(), slot, args...] { (w->*slot)(args...); },
-                                  Qt::QueuedConnection);
+    // Calls a slot of the worker on its thread, by name, as the view does.
+    template <typename... Args>
+    void ask(const char* slot, Args... arguments) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(service->worker(), slot, Qt::QueuedConnection, arguments...));
     }
 
     bool streamingFrom(const std::string& name) {
@@ -204,26 +201,27 @@ TEST_F(Worker, ACameraInTriggerModeStartsStreamingInTriggerMode) {
     EXPECT_FALSE(reports.state().liveMode);
     // Start/stop from trigger mode: live video, the trigger switched off on the camera.
     camera.clearRequests();
-    ask(&CameraWorker::startStop);
+    ask("startStop");
     ASSERT_TRUE(waitFor([&] { return reports.state().liveMode; }));
     EXPECT_FALSE(reports.state().triggerMode);
     EXPECT_TRUE(reports.state().streaming);
     const auto sent = valueCommands(camera);
-    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const Sent& s) { return s.id == 0x830 && s.value == 0; }))
-        << "the camera's trigger mode was switched off";
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const Sent& s) {
+        return s.id == 0x830 && s.value == 0;
+    })) << "the camera's trigger mode was switched off";
 }
 
 TEST_F(Worker, AFrameSetStopsLiveVideoAndTakesTheCountAsked) {
     startViewer();
     simulator.plug(model("mono.json"));
     ASSERT_TRUE(streamingFrom("USB Mono LM030-0"));
-    ask(&CameraWorker::prepareFrameSet);
+    ask("prepareFrameSet");
     ASSERT_TRUE(waitFor([&] { return reports.prepared.has_value(); }));
     EXPECT_EQ(*reports.prepared, (PictureFormat{640, 480, 8}));
     EXPECT_FALSE(reports.state().streaming);
     for (quint32 count : {1u, 7u}) {
         reports.frameSet.reset();
-        ask(&CameraWorker::captureFrameSet, count);
+        ask("captureFrameSet", Q_ARG(quint32, count));
         ASSERT_TRUE(waitFor([&] { return reports.frameSet != nullptr; }));
         EXPECT_TRUE(reports.frameSet->captured);
         EXPECT_EQ(reports.frameSet->frames.size(), count);
@@ -232,11 +230,25 @@ TEST_F(Worker, AFrameSetStopsLiveVideoAndTakesTheCountAsked) {
     EXPECT_FALSE(reports.state().streaming) << "live video is not restarted";
 }
 
+TEST_F(Worker, ACameraPulledOutDuringAFrameSetLeavesAnEmptySetAndNoCamera) {
+    startViewer();
+    auto& camera = simulator.plug(model("mono.json"));
+    ASSERT_TRUE(streamingFrom("USB Mono LM030-0"));
+    ask("prepareFrameSet");
+    ASSERT_TRUE(waitFor([&] { return reports.prepared.has_value(); }));
+    camera.unplugOnNextRequest();
+    ask("captureFrameSet", Q_ARG(quint32, 10u));
+    ASSERT_TRUE(waitFor([&] { return reports.frameSet != nullptr; }));
+    EXPECT_FALSE(reports.frameSet->captured);
+    EXPECT_TRUE(reports.frameSet->frames.empty());
+    EXPECT_TRUE(waitFor([&] { return !reports.state().cameraPresent; })) << "the device change follows";
+}
+
 TEST_F(Worker, TheSignalPageReadsRangesAndSendsTheShutterAtEveryStepButOtherValuesOnRelease) {
     startViewer();
     auto& camera = simulator.plug(model("mono.json"));
     ASSERT_TRUE(streamingFrom("USB Mono LM030-0"));
-    ask(&CameraWorker::refreshSignalPage);
+    ask("refreshSignalPage");
     ASSERT_TRUE(waitFor([&] { return !reports.signalPages.empty(); }));
     const auto& readings = reports.signalPages.back();
     ASSERT_EQ(readings.size(), 7u);
@@ -250,26 +262,41 @@ TEST_F(Worker, TheSignalPageReadsRangesAndSendsTheShutterAtEveryStepButOtherValu
     const SignalFeature& shutter = *signalFeature(0x81C);
     for (int position : {100, 101, 102}) {
         if (auto write = onSliderRedrawn(shutter, true, position)) {
-            ask(&CameraWorker::setFeature, write->id, write->value);
+            ask("setFeature", Q_ARG(quint32, write->id), Q_ARG(quint32, write->value));
         }
     }
     EXPECT_FALSE(onSliderReleased(shutter, 102)) << "releasing the shutter sends nothing more";
     if (auto write = onSliderReleased(*signalFeature(0x820), 40)) {
-        ask(&CameraWorker::setFeature, write->id, write->value);
+        ask("setFeature", Q_ARG(quint32, write->id), Q_ARG(quint32, write->value));
     }
     ASSERT_TRUE(waitFor([&] { return valueCommands(camera).size() >= 4; }));
     EXPECT_EQ(valueCommands(camera),
               (std::vector<Sent>{{8, 0x81C, 100}, {8, 0x81C, 101}, {8, 0x81C, 102}, {8, 0x820, 40}}));
 }
 
+TEST_F(Worker, ACameraThatCannotBeInitialisedIsReportedDamagedAndStaysCurrentWithoutVideo) {
+    camsim::Model broken = model("mono.json");
+    broken.savedPresetIndexOverride = 9;  // a preset block naming a preset the camera lacks
+    startViewer();
+    simulator.plug(broken);
+    ASSERT_TRUE(waitFor([&] { return reports.damaged == 1 && reports.state().cameraPresent; }));
+    EXPECT_EQ(reports.state().cameraName, "USB Mono LM030-0");
+    EXPECT_FALSE(reports.state().streaming);
+    EXPECT_EQ(reports.picturesTaken, 0);
+    // The viewer stays usable: the commands run and the camera is still refused.
+    ask("startStop");
+    ASSERT_TRUE(waitFor([&] { return reports.state().liveMode; }));
+    EXPECT_FALSE(reports.state().streaming);
+}
+
 TEST_F(Worker, AStreamThatCannotStartLeavesTheCameraReadyAndStopped) {
     startViewer();
     auto& camera = simulator.plug(model("mono.json"));
     ASSERT_TRUE(streamingFrom("USB Mono LM030-0"));
-    ask(&CameraWorker::startStop);
+    ask("startStop");
     ASSERT_TRUE(waitFor([&] { return !reports.state().streaming; }));
     camera.failNextRequests(1000);
-    ask(&CameraWorker::startStop);
+    ask("startStop");
     ASSERT_TRUE(waitFor([&] { return reports.state().liveMode; }));
     EXPECT_FALSE(reports.state().streaming) << "the start was refused";
     EXPECT_TRUE(reports.state().cameraPresent);

@@ -64,7 +64,8 @@ void CameraController::streamToggle() {
     if (format && frames_.prepare(*format)) {
         state_.currentPreset = record->uCurrentPreset;
         events_.pictureFormatChanged(*format);
-        if (sdk_.startVideo(camera, frames_.staging(), deliverFrame, reinterpret_cast<std::uintptr_t>(&frames_))) {
+        if (sdk_.startVideo(camera, frames_.staging(), deliverFrame,
+                            reinterpret_cast<std::uintptr_t>(&frames_))) {
             state_.streaming = true;
             events_.titleChanged(kTitleStreamStarted);
         }
@@ -100,8 +101,8 @@ void CameraController::openCurrentCamera() {
     state_.triggerAvailable =
         record != nullptr && (inquiryWord(*record, kTriggerModeFeature) & kTriggerPresentBit) != 0;
     std::uint32_t trigger = 0;
-    state_.triggerMode = state_.triggerAvailable && sdk_.getOnOffFeature(camera, kTriggerModeFeature, trigger) &&
-                         trigger != 0;
+    state_.triggerMode =
+        state_.triggerAvailable && sdk_.getOnOffFeature(camera, kTriggerModeFeature, trigger) && trigger != 0;
     if (settingsShown_) {
         events_.settingsCameraChanged(camera->szName);
         refreshSignalPage();
@@ -273,7 +274,9 @@ void CameraController::refreshSignalPage() {
     }
 }
 
-void CameraController::writeFeature(const FeatureWrite& write) { apply(sdk_, currentCamera(), write); }
+void CameraController::writeFeature(const FeatureWrite& write) {
+    apply(sdk_, currentCamera(), write);
+}
 
 void CameraController::shutdown() {
     if (currentCamera() != nullptr && state_.streaming) {

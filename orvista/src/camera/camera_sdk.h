@@ -18,12 +18,18 @@ public:
     virtual bool initCamera(const CameraDescriptor* camera) = 0;
     // The camera data record, owned by the library and valid until the next call; null on failure.
     virtual const CameraDataRecord* getCameraParams(const CameraDescriptor* camera) = 0;
-    virtual bool getCameraFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t& value) = 0;
-    virtual bool setCameraFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t value) = 0;
-    virtual bool getAutoFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t& value) = 0;
-    virtual bool setAutoFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t value) = 0;
-    virtual bool getOnOffFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t& value) = 0;
-    virtual bool setOnOffFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t value) = 0;
+    virtual bool getCameraFeature(const CameraDescriptor* camera, std::uint32_t feature,
+                                  std::uint32_t& value) = 0;
+    virtual bool setCameraFeature(const CameraDescriptor* camera, std::uint32_t feature,
+                                  std::uint32_t value) = 0;
+    virtual bool getAutoFeature(const CameraDescriptor* camera, std::uint32_t feature,
+                                std::uint32_t& value) = 0;
+    virtual bool setAutoFeature(const CameraDescriptor* camera, std::uint32_t feature,
+                                std::uint32_t value) = 0;
+    virtual bool getOnOffFeature(const CameraDescriptor* camera, std::uint32_t feature,
+                                 std::uint32_t& value) = 0;
+    virtual bool setOnOffFeature(const CameraDescriptor* camera, std::uint32_t feature,
+                                 std::uint32_t value) = 0;
     virtual bool loadParams(const CameraDescriptor* camera, std::uint32_t preset) = 0;
     // Live video converted into `destination`; `callback` runs on the library's read thread after each
     // frame and must return before the next frame is written.
@@ -41,11 +47,14 @@ public:
     void getCameraList(CameraList& list) override;
     bool initCamera(const CameraDescriptor* camera) override;
     const CameraDataRecord* getCameraParams(const CameraDescriptor* camera) override;
-    bool getCameraFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t& value) override;
-    bool setCameraFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t value) override;
+    bool getCameraFeature(const CameraDescriptor* camera, std::uint32_t feature,
+                          std::uint32_t& value) override;
+    bool setCameraFeature(const CameraDescriptor* camera, std::uint32_t feature,
+                          std::uint32_t value) override;
     bool getAutoFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t& value) override;
     bool setAutoFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t value) override;
-    bool getOnOffFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t& value) override;
+    bool getOnOffFeature(const CameraDescriptor* camera, std::uint32_t feature,
+                         std::uint32_t& value) override;
     bool setOnOffFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t value) override;
     bool loadParams(const CameraDescriptor* camera, std::uint32_t preset) override;
     bool startVideo(const CameraDescriptor* camera, std::uint8_t* destination, OptiportFrameCallback callback,

@@ -17,13 +17,13 @@ struct PictureFormat {
 };
 
 struct CameraState {
-    std::string cameraName;          // the current camera's name; empty when there is none
-    bool cameraPresent = false;      // a camera was found at the last device change
-    bool triggerAvailable = false;   // the camera offers capture on command
-    bool streaming = false;          // live video started and not stopped
-    bool liveMode = false;           // the operator's live-video state
-    bool triggerMode = false;        // capture on command is on
-    std::uint32_t currentPreset = 0; // the record's current preset, read at every live start
+    std::string cameraName;           // the current camera's name; empty when there is none
+    bool cameraPresent = false;       // a camera was found at the last device change
+    bool triggerAvailable = false;    // the camera offers capture on command
+    bool streaming = false;           // live video started and not stopped
+    bool liveMode = false;            // the operator's live-video state
+    bool triggerMode = false;         // capture on command is on
+    std::uint32_t currentPreset = 0;  // the record's current preset, read at every live start
 
     bool operator==(const CameraState&) const = default;
 };

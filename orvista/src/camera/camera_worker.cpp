@@ -6,7 +6,11 @@ namespace orvista {
 
 namespace {
 
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+}  // namespace
 
 // The controller's reports, as the worker's signals.
 class WorkerEvents final : public ControllerEvents {
@@ -16,21 +20,26 @@ public:
     void deviceChangeStarted() override { emit worker_.deviceChangeStarted(); }
     void titleChanged(const std::string& title) override { emit worker_.titleChanged(text(title)); }
     void cameraDamaged() override { emit worker_.cameraDamaged(); }
-    void pictureFormatChanged(const PictureFormat& format) override { emit worker_.pictureFormatChanged(format); }
+    void pictureFormatChanged(const PictureFormat& format) override {
+        worker_.post([&](CameraWorker::Mailbox& box) { box.pictureFormat = format; });
+        emit worker_.pictureFormatChanged();
+    }
     void firstStart() override { emit worker_.firstStart(); }
     void settingsCameraChanged(const std::string& camera) override {
         emit worker_.settingsCameraChanged(text(camera));
     }
     void signalPageRead(const std::string& camera, const std::vector<FeatureReading>& readings) override {
-        emit worker_.signalPageRead(text(camera), readings);
+        worker_.post([&](CameraWorker::Mailbox& box) { box.signalPage = readings; });
+        emit worker_.signalPageRead(text(camera));
     }
-    void stateChanged(const CameraState& state) override { emit worker_.stateChanged(state); }
+    void stateChanged(const CameraState& state) override {
+        worker_.post([&](CameraWorker::Mailbox& box) { box.state = state; });
+        emit worker_.stateChanged();
+    }
 
 private:
     CameraWorker& worker_;
 };
-
-}  // namespace
 
 CameraWorker::CameraWorker(std::unique_ptr<CameraSdk> sdk)
     : sdk_(std::move(sdk)),
@@ -38,7 +47,12 @@ CameraWorker::CameraWorker(std::unique_ptr<CameraSdk> sdk)
       frames_([this] { emit frameReady(); }),
       controller_(*sdk_, frames_, *events_) {}
 
-CameraWorker::~CameraWorker() { stop(); }
+// The worker is destroyed once its thread has ended (or never ran): stop() has run by then. The lock
+// pairs with the one at the end of stop(), so everything the worker's thread did happens before the
+// members go.
+CameraWorker::~CameraWorker() {
+    std::lock_guard guard(mailboxLock_);
+}
 
 intptr_t CameraWorker::windowProcedure(OptiportWindow, uint32_t message, uintptr_t, intptr_t, void* context) {
     if (message == OPTIPORT_WM_DEVICE_CHANGE) {
@@ -87,30 +101,73 @@ void CameraWorker::stop() {
         OptiportDestroyWindow(window_);
         window_ = 0;
     }
+    std::lock_guard guard(mailboxLock_);  // see the destructor
 }
 
-void CameraWorker::startStop() { controller_.startStop(); }
+void CameraWorker::startStop() {
+    controller_.startStop();
+}
 
-void CameraWorker::captureOnCommand() { controller_.captureOnCommand(); }
+void CameraWorker::captureOnCommand() {
+    controller_.captureOnCommand();
+}
 
-void CameraWorker::loadProfile(quint32 preset) { controller_.loadProfile(preset); }
+void CameraWorker::loadProfile(quint32 preset) {
+    controller_.loadProfile(preset);
+}
 
 void CameraWorker::prepareFrameSet() {
     const std::optional<PictureFormat> format = controller_.prepareFrameSet();
-    emit frameSetPrepared(format.has_value(), format.value_or(PictureFormat{}));
+    post([&](Mailbox& box) { box.frameSetFormat = format.value_or(PictureFormat{}); });
+    emit frameSetPrepared(format.has_value());
 }
 
 void CameraWorker::captureFrameSet(quint32 count) {
-    emit frameSetCaptured(std::make_shared<const FrameSet>(controller_.captureFrameSet(count)));
+    auto set = std::make_shared<const FrameSet>(controller_.captureFrameSet(count));
+    post([&](Mailbox& box) { box.frameSet = std::move(set); });
+    emit frameSetCaptured();
 }
 
-void CameraWorker::cameraChosen(const QString& name) { controller_.cameraChosen(name.toStdString()); }
+CameraState CameraWorker::state() const {
+    std::lock_guard guard(mailboxLock_);
+    return mailbox_.state;
+}
 
-void CameraWorker::stopAndForget() { controller_.stopAndForget(); }
+PictureFormat CameraWorker::pictureFormat() const {
+    std::lock_guard guard(mailboxLock_);
+    return mailbox_.pictureFormat;
+}
 
-void CameraWorker::setSettingsShown(bool shown) { controller_.setSettingsShown(shown); }
+std::vector<FeatureReading> CameraWorker::signalPage() const {
+    std::lock_guard guard(mailboxLock_);
+    return mailbox_.signalPage;
+}
 
-void CameraWorker::refreshSignalPage() { controller_.refreshSignalPage(); }
+PictureFormat CameraWorker::frameSetFormat() const {
+    std::lock_guard guard(mailboxLock_);
+    return mailbox_.frameSetFormat;
+}
+
+std::shared_ptr<const FrameSet> CameraWorker::takeFrameSet() {
+    std::lock_guard guard(mailboxLock_);
+    return std::exchange(mailbox_.frameSet, nullptr);
+}
+
+void CameraWorker::cameraChosen(const QString& name) {
+    controller_.cameraChosen(name.toStdString());
+}
+
+void CameraWorker::stopAndForget() {
+    controller_.stopAndForget();
+}
+
+void CameraWorker::setSettingsShown(bool shown) {
+    controller_.setSettingsShown(shown);
+}
+
+void CameraWorker::refreshSignalPage() {
+    controller_.refreshSignalPage();
+}
 
 void CameraWorker::setFeature(quint32 id, quint32 value) {
     controller_.writeFeature({FeatureWrite::Kind::Value, id, value});
@@ -126,13 +183,13 @@ CameraService::CameraService(std::unique_ptr<CameraSdk> sdk) : worker_(new Camer
 
 void CameraService::start() {
     thread_.start();
-    QMetaObject::invokeMethod(worker_, &CameraWorker::start, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(worker_, "start", Qt::QueuedConnection);
 }
 
 CameraService::~CameraService() {
     if (thread_.isRunning()) {
         // Live video ends and the window goes on the thread that owns them, before the thread ends.
-        QMetaObject::invokeMethod(worker_, &CameraWorker::stop, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(worker_, "stop", Qt::BlockingQueuedConnection);
         thread_.quit();
         thread_.wait();
     }

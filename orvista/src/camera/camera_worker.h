@@ -13,8 +13,8 @@
 #include <QString>
 #include <QThread>
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "camera_controller.h"
@@ -50,26 +50,55 @@ public slots:
     void setAutoFeature(quint32 id, bool on);
 
 signals:
+    // Signals carry no records of ours: what they announce is read with the getters below, which take
+    // it under the worker's lock. (Qt's queued calls synchronise inside Qt, out of sight of the thread
+    // checker; the lock makes the hand-over of each record explicit.)
     void started(bool registered);
     void deviceChangeStarted();
-    void stateChanged(const orvista::CameraState& state);
+    void stateChanged();  // state()
     void titleChanged(const QString& title);
-    void cameraDamaged();
-    void pictureFormatChanged(const orvista::PictureFormat& format);
+    void cameraDamaged();         // the view shows kCameraDamagedText
+    void pictureFormatChanged();  // pictureFormat(): live video starts with this format
     void firstStart();
     void settingsCameraChanged(const QString& camera);
-    void signalPageRead(const QString& camera, const std::vector<orvista::FeatureReading>& readings);
-    // The frame-set capture stopped live video; the view asks for the count (nothing: no format).
-    void frameSetPrepared(bool ready, const orvista::PictureFormat& format);
-    void frameSetCaptured(std::shared_ptr<const orvista::FrameSet> frames);
+    void signalPageRead(const QString& camera);  // signalPage()
+    // The frame-set capture stopped live video; when `ready`, the view asks for the count
+    // (frameSetFormat()) and calls captureFrameSet.
+    void frameSetPrepared(bool ready);
+    void frameSetCaptured();  // takeFrameSet()
     // A new picture is in frames(); emitted on the library's read thread, so connect it queued.
     void frameReady();
 
+public:
+    CameraState state() const;
+    PictureFormat pictureFormat() const;
+    std::vector<FeatureReading> signalPage() const;
+    PictureFormat frameSetFormat() const;
+    std::shared_ptr<const FrameSet> takeFrameSet();
+
 private:
-    static intptr_t windowProcedure(OptiportWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam,
-                                    void* context);
+    static intptr_t windowProcedure(OptiportWindow window, uint32_t message, uintptr_t wParam,
+                                    intptr_t lParam, void* context);
     void handleDeviceChange();
 
+    friend class WorkerEvents;
+
+    // What the signals announce, handed over under the lock.
+    struct Mailbox {
+        CameraState state;
+        PictureFormat pictureFormat;
+        std::vector<FeatureReading> signalPage;
+        PictureFormat frameSetFormat;
+        std::shared_ptr<const FrameSet> frameSet;
+    };
+    template <typename Change>
+    void post(Change change) {
+        std::lock_guard guard(mailboxLock_);
+        change(mailbox_);
+    }
+
+    mutable std::mutex mailboxLock_;
+    Mailbox mailbox_;
     std::unique_ptr<CameraSdk> sdk_;
     std::unique_ptr<ControllerEvents> events_;  // emits this worker's signals
     FrameExchange frames_;

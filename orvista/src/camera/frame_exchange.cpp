@@ -8,6 +8,10 @@ namespace orvista {
 FrameExchange::FrameExchange(std::function<void()> announce)
     : announce_(std::move(announce)), staging_(new std::uint8_t[kStagingBytes]) {}
 
+FrameExchange::~FrameExchange() {
+    std::scoped_lock guard(backLock_, lock_);
+}
+
 bool FrameExchange::prepare(const PictureFormat& format) {
     if (format.bytes() == 0 || format.bytes() > kStagingBytes) {
         return false;

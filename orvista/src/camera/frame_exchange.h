@@ -33,6 +33,8 @@ public:
 
     // `announce` is called on the read thread for a frame that the view has to be told about.
     explicit FrameExchange(std::function<void()> announce);
+    // Only once no stream runs any more: the last frame's copy is complete before the pictures go.
+    ~FrameExchange();
     FrameExchange(const FrameExchange&) = delete;
     FrameExchange& operator=(const FrameExchange&) = delete;
 

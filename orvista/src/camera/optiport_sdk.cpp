@@ -2,28 +2,39 @@
 
 namespace orvista {
 
-void OptiportSdk::registerApp(OptiportWindow window) { RegisterApp(window); }
+void OptiportSdk::registerApp(OptiportWindow window) {
+    RegisterApp(window);
+}
 
-void OptiportSdk::deRegisterApp(OptiportWindow window) { DeRegisterApp(window); }
+void OptiportSdk::deRegisterApp(OptiportWindow window) {
+    DeRegisterApp(window);
+}
 
-void OptiportSdk::getCameraList(CameraList& list) { GetCameraList(&list); }
+void OptiportSdk::getCameraList(CameraList& list) {
+    GetCameraList(&list);
+}
 
-bool OptiportSdk::initCamera(const CameraDescriptor* camera) { return InitCamera(camera) != 0; }
+bool OptiportSdk::initCamera(const CameraDescriptor* camera) {
+    return InitCamera(camera) != 0;
+}
 
 const CameraDataRecord* OptiportSdk::getCameraParams(const CameraDescriptor* camera) {
     CameraDataRecord* record = nullptr;
     return GetCameraParams(camera, &record) != 0 ? record : nullptr;
 }
 
-bool OptiportSdk::getCameraFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t& value) {
+bool OptiportSdk::getCameraFeature(const CameraDescriptor* camera, std::uint32_t feature,
+                                   std::uint32_t& value) {
     return GetCameraFeature(camera, feature, &value) != 0;
 }
 
-bool OptiportSdk::setCameraFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t value) {
+bool OptiportSdk::setCameraFeature(const CameraDescriptor* camera, std::uint32_t feature,
+                                   std::uint32_t value) {
     return SetCameraFeature(camera, feature, value) != 0;
 }
 
-bool OptiportSdk::getAutoFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t& value) {
+bool OptiportSdk::getAutoFeature(const CameraDescriptor* camera, std::uint32_t feature,
+                                 std::uint32_t& value) {
     return GetAutoFeature(camera, feature, &value) != 0;
 }
 
@@ -31,11 +42,13 @@ bool OptiportSdk::setAutoFeature(const CameraDescriptor* camera, std::uint32_t f
     return SetAutoFeature(camera, feature, value) != 0;
 }
 
-bool OptiportSdk::getOnOffFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t& value) {
+bool OptiportSdk::getOnOffFeature(const CameraDescriptor* camera, std::uint32_t feature,
+                                  std::uint32_t& value) {
     return GetOnOffFeature(camera, feature, &value) != 0;
 }
 
-bool OptiportSdk::setOnOffFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t value) {
+bool OptiportSdk::setOnOffFeature(const CameraDescriptor* camera, std::uint32_t feature,
+                                  std::uint32_t value) {
     return SetOnOffFeature(camera, feature, value) != 0;
 }
 
@@ -50,7 +63,9 @@ bool OptiportSdk::startVideo(const CameraDescriptor* camera, std::uint8_t* desti
     return VideoOnCallbackStart(camera, &request, callback, user) != 0;
 }
 
-void OptiportSdk::stopVideo(const CameraDescriptor* camera) { StopVideoStream(camera); }
+void OptiportSdk::stopVideo(const CameraDescriptor* camera) {
+    StopVideoStream(camera);
+}
 
 bool OptiportSdk::lockFrames(const CameraDescriptor* camera, const FrameRequest& request) {
     return LockFrames(camera, &request) != 0;

@@ -15,9 +15,9 @@ namespace orvista {
 struct SignalFeature {
     std::uint32_t id;
     const char* caption;
-    bool automaticSent;   // clicking "Автоматически" switches the camera's automatic mode
-    bool sentWhileDragged;// the value goes out at every redraw of the slider, not on release
-    bool gammaText;       // the value reads as position × 0.05 with two decimals
+    bool automaticSent;     // clicking "Автоматически" switches the camera's automatic mode
+    bool sentWhileDragged;  // the value goes out at every redraw of the slider, not on release
+    bool gammaText;         // the value reads as position × 0.05 with two decimals
 };
 
 // In the page's order from top to bottom.
