@@ -62,6 +62,12 @@ void closeDevice(int handle) {
     }
 }
 
+void stopReceiving(int handle) {
+    if (handle >= 0) {
+        ::shutdown(handle, SHUT_RD);
+    }
+}
+
 bool deviceControl(int handle, std::uint32_t code, const void* input, std::uint32_t inputLength,
                    void* output, std::uint32_t outputCapacity, std::uint32_t* returned, int timeoutMs) {
     if (returned != nullptr) {

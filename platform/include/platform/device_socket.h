@@ -23,6 +23,11 @@ inline constexpr int kDefaultReplyTimeoutMs = 10000;
 int openDevice(const std::string& path, int timeoutMs = kDefaultReplyTimeoutMs);
 void closeDevice(int handle);
 
+// Ends the waits for replies on an open device, from any thread: a request waiting for its reply fails at
+// once. Later requests still reach the device, but their replies are no longer read (they fail). The
+// handle stays open, its number taken, until closeDevice.
+void stopReceiving(int handle);
+
 // Sends one control request and waits for its reply. Returns true when the device reported the request
 // done; the reply's bytes are copied to `output` and their count to `*returned` (may be null). A refused
 // connection, a peer that closes mid-request, a silent peer or a malformed reply all fail. A failed
