@@ -305,6 +305,28 @@ TEST_F(Processes, StaleOrCorruptedSharedDataIsReplaced) {
     EXPECT_EQ(clients(), std::vector<std::uint32_t>{a.windows[0]});
 }
 
+// Another process of the user cuts the shared data's file short while the library is in use: no
+// process that has it mapped is killed (the helper touches it every second), and the file is whole again.
+TEST_F(Processes, SharedDataCutShortWhileInUseKillsNoProcess) {
+    App a = start(1);
+    ASSERT_TRUE(eventually([&] { return attached() == 2 && shared()->uTimerId != 0; }));
+    const auto helper = static_cast<pid_t>(helperPid());
+    ASSERT_EQ(::truncate(blockPath().c_str(), 0), 0);
+    EXPECT_TRUE(eventually([&] {
+        struct stat info {};
+        return ::stat(blockPath().c_str(), &info) == 0 && info.st_size == sizeof(SharedData);
+    })) << "the helper's next look at the shared data grows the file back";
+    EXPECT_TRUE(platform::processAlive(helper));
+    EXPECT_EQ(a.ask("counts"), "counts 0") << "the application goes on";
+}
+
+TEST_F(Processes, SharedDataFileOfAWrongSizeThatNobodyUsesIsReplaced) {
+    { std::ofstream(blockPath()) << std::string(100, 'x'); }
+    App a = start(1);
+    EXPECT_TRUE(eventually([&] { return attached() == 2; }));
+    EXPECT_EQ(a.ask("register 0"), "ok 1");
+}
+
 TEST_F(Processes, RuntimeDirectoryOpenToOthersIsRefused) {
     ASSERT_EQ(::chmod(runtime.c_str(), 0755), 0);
     ChildProcess app({LINKWELL_TEST_APP, "0"});
