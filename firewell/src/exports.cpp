@@ -1,6 +1,8 @@
 // The exports of libfirewell.so: each forwards to the process's one backend, which is made at the first
 // call and, with the cameras and their streams, ends when the library is unloaded. Every export runs its
 // work through platform::guarded(), so that nothing thrown beneath it reaches a C caller.
+#include <mutex>
+
 #include "backend.h"
 #include "byte_order.h"
 #include "firewell/firewell.h"
@@ -8,9 +10,21 @@
 
 namespace {
 
+// Plain objects, not an owner: at exit the destructors of static objects run before the libraries'
+// unload handlers, among them the camera API front's, which still stops its 1394 streams through these
+// exports. The backend ends in this library's own unload handler, after the front's.
+std::once_flag g_backendMade;
+firewell::Backend* g_backend = nullptr;
+
 firewell::Backend& backend() {
-    static firewell::Backend instance;
-    return instance;
+    std::call_once(g_backendMade, [] { g_backend = new firewell::Backend; });
+    return *g_backend;
+}
+
+// Stops the streams (their threads write into the caller's buffers) and frees the cameras.
+__attribute__((destructor)) void processDetach() {
+    platform::guarded([] { delete g_backend; });
+    g_backend = nullptr;
 }
 
 }  // namespace

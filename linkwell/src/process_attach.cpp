@@ -41,14 +41,25 @@ ProcessState& state() {
     return *process;
 }
 
+bool recordedProcessAlive(std::uint32_t processId, std::uint64_t startTime) {
+    return processId != 0 && platform::processAlive(static_cast<pid_t>(processId), startTime);
+}
+
 // Whether any of the processes recorded in the block still runs.
 bool anyRecordedProcessAlive(const SharedData& data) {
-    for (std::uint32_t id : data.ProcessId) {
-        if (id != 0 && platform::processAlive(static_cast<pid_t>(id))) {
+    for (int slot = 0; slot < kMaxProcesses; ++slot) {
+        if (slotHolderAlive(data, slot)) {
             return true;
         }
     }
     return false;
+}
+
+// Frees the slots of processes that ended without detaching, so that they lock nobody out.
+void freeSlotsOfEndedProcesses(SharedData& data) {
+    if (int released = releaseEndedProcesses(data, recordedProcessAlive); released > 0) {
+        platform::trace("shared data: %d slots of ended processes freed \r\n", released);
+    }
 }
 
 // A block is stale when its processes all died without detaching (none of the recorded ids runs) or
@@ -141,6 +152,7 @@ bool attachProcess(const std::vector<std::string>& helperCommand, std::uint32_t 
         initialiseSharedData(*data, instanceToken);
         startHelper(process);
     }
+    freeSlotsOfEndedProcesses(*data);
     int slot = firstFreeProcessSlot(*data);
     if (data->nAttachedProcess >= static_cast<std::uint32_t>(kMaxProcesses) || slot < 0) {
         platform::trace("DLL_PROCESS_ATTACH : Can't include new process \r\n");
@@ -155,7 +167,7 @@ bool attachProcess(const std::vector<std::string>& helperCommand, std::uint32_t 
     }
     process.processId = static_cast<std::uint32_t>(::getpid());
     process.slot = slot;
-    data->ProcessId[slot] = process.processId;
+    takeProcessSlot(*data, slot, process.processId, platform::processStartTime(::getpid()).value_or(0));
     storeShared(data->nAttachedProcess, data->nAttachedProcess + 1);
     platform::trace("DLL_PROCESS_ATTACH :  nAttachedProcess=%d  \r\n", data->nAttachedProcess);
     lock.unlock();
@@ -179,9 +191,9 @@ void detachProcess() {
     std::uint32_t helperWindow = 0;
     {
         std::lock_guard lock(*process.block);
-        remaining = data->nAttachedProcess > 0 ? data->nAttachedProcess - 1 : 0;
-        storeShared(data->nAttachedProcess, remaining);
         freeProcessSlot(*data, process.slot);
+        freeSlotsOfEndedProcesses(*data);
+        remaining = data->nAttachedProcess;
         helperWindow = loadShared(data->g_hWnd);
         if (process.role == AttachRole::Helper && anyRecordedProcessAlive(*data)) {
             // An application attached while this helper was being closed (the last application's close
@@ -220,6 +232,11 @@ void detachProcess() {
 }
 
 SharedData* sharedData() { return state().data; }
+
+bool slotHolderAlive(const SharedData& data, int slot) {
+    return slot >= 0 && slot < kMaxProcesses &&
+           recordedProcessAlive(loadShared(data.ProcessId[slot]), data.ProcessStartTime[slot]);
+}
 
 SharedDataLock::SharedDataLock() : block_(state().block.get()) {
     if (block_ != nullptr) {

@@ -33,6 +33,10 @@ void detachProcess();
 // The shared data while the process is attached, else null.
 SharedData* sharedData();
 
+// Whether the process recorded in a process slot still runs: the process with the slot's id and start
+// time, not a later process that was given the same id.
+bool slotHolderAlive(const SharedData& data, int slot);
+
 // The shared block's lock, for read-modify-write changes of the shared data (no-op when not attached).
 class SharedDataLock {
 public:

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 #include "linkwell/streaming.h"
@@ -27,6 +28,12 @@ struct ReadParameters {
     // handed to another stream before it ends.
     std::atomic<bool> bThreadAlive{false};
     std::thread hLetGoThread;
+    // The read thread's connection to the device while it streams (-1 otherwise). A video read waits as
+    // long as the camera takes (a camera may wait for its trigger), so a stop that the thread does not
+    // answer in time stops the receiving on this connection, which ends a read that is still waiting.
+    std::mutex streamLock;
+    int streamHandle = -1;          // guarded by streamLock
+    bool bReceivingStopped = false;  // guarded by streamLock; cleared by every start
     const std::uint8_t* SaturationTable = nullptr;
     std::atomic<std::uint32_t> SatCoefficient{0};
     std::uint32_t PixelCode = 0;

@@ -9,6 +9,7 @@
 
 #include "device_table.h"
 #include "linkwell/linkwell.h"
+#include "platform/device_socket.h"
 #include "platform/export_guard.h"
 #include "platform/ipc/message_window.h"
 #include "platform/memory_check.h"
@@ -131,12 +132,44 @@ void processFrame(ReadParameters& parameters, std::uint8_t* transfer, std::uint8
     announceFrame(parameters);
 }
 
+// The read thread's connection, published for a stop while the thread streams. A stop that ended the
+// receiving before the connection was published ends it as soon as it is.
+class PublishedConnection {
+public:
+    PublishedConnection(ReadParameters& parameters, const Device& device) : parameters_(parameters) {
+        std::lock_guard guard(parameters_.streamLock);
+        parameters_.streamHandle = device.handle();
+        if (parameters_.bReceivingStopped) {
+            platform::stopReceiving(device.handle());
+        }
+    }
+    ~PublishedConnection() {
+        std::lock_guard guard(parameters_.streamLock);
+        parameters_.streamHandle = -1;
+    }
+    PublishedConnection(const PublishedConnection&) = delete;
+    PublishedConnection& operator=(const PublishedConnection&) = delete;
+
+private:
+    ReadParameters& parameters_;
+};
+
+// Ends a video read that still waits for the camera: the thread then sees the stop request.
+void endWaitingRead(ReadParameters& read) {
+    std::lock_guard guard(read.streamLock);
+    read.bReceivingStopped = true;
+    if (read.streamHandle >= 0) {
+        platform::stopReceiving(read.streamHandle);
+    }
+}
+
 ReadExit runStream(ReadParameters& parameters) {
     Device device(parameters.Device);
     if (!device.valid()) {
         platform::trace("AttachReadThread unable to get handle to the usb device \r\n");
         return ReadExit::NoDevice;
     }
+    const PublishedConnection published(parameters, device);
     const auto fitting = streamSizes(parameters.Width, parameters.Height, parameters.BytesPerPixel,
                                      parameters.FramesPerTransfer, parameters.PixelCode);
     if (!fitting) {
@@ -197,6 +230,9 @@ ReadExit runStream(ReadParameters& parameters) {
                 processFrame(parameters, transfer, transfer + k * sizes.stride, sizes, plan, buffers);
             }
             buffers.transferDone();
+        }
+        if (parameters.bStopRequest) {
+            return finalExit();  // the stop ended the read, or came while it was under way
         }
         platform::trace("attempt to get frame: dwRet=%d, try to restart thread\r\n", 0);
         if (!stopStream(device)) {
@@ -268,15 +304,22 @@ void stopReadThread(ReadParameters& read) {
     }
     read.bStopRequest = true;
     bool ended = true;
-    if (read.hEndEvent != nullptr) {
-        platform::WaitResult result = read.hEndEvent->wait(kStopWaitMs);
+    if (read.hEndEvent == nullptr) {
+        endWaitingRead(read);
+    } else {
+        // A streaming camera answers the read under way within a frame time; the thread then stops the
+        // stream itself. A read still unanswered by then (a camera waiting for its trigger) is ended.
+        platform::WaitResult result = read.hEndEvent->wait(kStopGraceMs);
+        if (result != platform::WaitResult::Signalled) {
+            endWaitingRead(read);
+            result = read.hEndEvent->wait(kStopWaitMs - kStopGraceMs);
+        }
         platform::trace("USBLiveVideoStop: waiting for finishing thread return 0x%x\r\n",
                         static_cast<unsigned>(result));
         ended = result == platform::WaitResult::Signalled;
     }
     if (read.hThread.joinable()) {
-        // A thread still blocked in a read is let go; it ends on its own when the read returns, and
-        // the next start joins it.
+        // A thread that has still not ended is let go; it ends on its own, and the next start joins it.
         if (ended) {
             read.hThread.join();
         } else {
@@ -290,6 +333,10 @@ void stopReadThread(ReadParameters& read) {
 }
 
 bool startReadThread(ReadParameters& parameters) {
+    {
+        std::lock_guard guard(parameters.streamLock);
+        parameters.bReceivingStopped = false;
+    }
     parameters.bThreadAlive = true;
     try {
         parameters.hThread = std::thread([&parameters] { attachReadThread(parameters); });

@@ -29,9 +29,12 @@ ReadExit attachReadThread(ReadParameters& parameters);
 // can be had.
 bool startReadThread(ReadParameters& parameters);
 
-// Asks the device's read thread to end and waits for its end at most kStopWaitMs. A thread still
-// blocked in a read then is let go (kept in hLetGoThread): it ends when its read returns.
+// Asks the device's read thread to end and waits for its end at most kStopWaitMs. A video read that has
+// not returned after kStopGraceMs is ended (it may wait for good: a camera waiting for its trigger), so
+// that the thread ends and the device is free for the next start. A thread that still has not ended
+// (held elsewhere, such as in the caller's callback) is let go (kept in hLetGoThread): it ends on its own.
 inline constexpr int kStopWaitMs = 6000;
+inline constexpr int kStopGraceMs = 500;
 void stopReadThread(ReadParameters& read);
 
 // Announces a frame or a frame error to the caller as the notify mode says (shared with the captures).

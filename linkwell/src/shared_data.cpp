@@ -57,11 +57,38 @@ int firstFreeProcessSlot(const SharedData& data) {
     return -1;
 }
 
+void takeProcessSlot(SharedData& data, int slot, std::uint32_t processId, std::uint64_t startTime) {
+    if (slot >= 0 && slot < kMaxProcesses) {
+        data.ProcessStartTime[slot] = startTime;
+        storeShared(data.ProcessId[slot], processId);
+    }
+}
+
 void freeProcessSlot(SharedData& data, int slot) {
     if (slot >= 0 && slot < kMaxProcesses) {
-        data.ProcessId[slot] = 0;
+        storeShared(data.ProcessId[slot], 0);
+        data.ProcessStartTime[slot] = 0;
         data.hClientEvent[slot] = 0;
     }
+}
+
+int releaseEndedProcesses(SharedData& data, const ProcessLiveness& alive) {
+    int released = 0;
+    std::uint32_t held = 0;
+    for (int slot = 0; slot < kMaxProcesses; ++slot) {
+        const std::uint32_t id = data.ProcessId[slot];
+        if (id == 0) {
+            continue;
+        }
+        if (alive(id, data.ProcessStartTime[slot])) {
+            ++held;
+        } else {
+            freeProcessSlot(data, slot);
+            ++released;
+        }
+    }
+    storeShared(data.nAttachedProcess, held);
+    return released;
 }
 
 bool applyProbeResult(SharedData& data, int index, bool present) {

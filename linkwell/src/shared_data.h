@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace linkwell {
 
@@ -29,7 +30,10 @@ struct SharedData {
     std::uint32_t bPresence[8];        // per device index: a camera was seen under it
     std::uint32_t bReloadSaveData[8];  // per device index: the next initialisation re-reads the presets
     std::uint32_t uReserved580[8];
-    std::uint8_t Reserved612[4132];
+    std::uint8_t Reserved612[4100];
+    // per slot: when its process started (clock ticks since boot; 0 = not known). A process id is reused
+    // after its process ended, so a slot's holder is the process with both this id and this start time.
+    std::uint64_t ProcessStartTime[kMaxProcesses];
     std::uint32_t ProcessId[kMaxProcesses];    // attached processes by slot; 0 = free slot
     std::uint32_t hClientEvent[kMaxProcesses]; // per slot: that process's change event exists (non-zero)
     std::uint32_t bQuit;               // the helper has decided to end
@@ -44,6 +48,7 @@ static_assert(offsetof(SharedData, nClientCount) == 112);
 static_assert(offsetof(SharedData, hClientWindow) == 116);
 static_assert(offsetof(SharedData, bPresence) == 516);
 static_assert(offsetof(SharedData, bReloadSaveData) == 548);
+static_assert(offsetof(SharedData, ProcessStartTime) == 4712);
 static_assert(offsetof(SharedData, ProcessId) == 4744);
 static_assert(offsetof(SharedData, hClientEvent) == 4760);
 static_assert(offsetof(SharedData, bQuit) == 4776);
@@ -71,10 +76,18 @@ enum class AddClient { Added, AlreadyListed, Ignored, Full };
 AddClient addClient(SharedData& data, std::uint32_t window);
 bool removeClient(SharedData& data, std::uint32_t window);
 
-// Process slots: the first free slot (ProcessId 0) below the limit, or -1; freeing clears the id and
-// the slot's client event.
+// Process slots: the first free slot (ProcessId 0) below the limit, or -1; taking one records the
+// process's id and start time; freeing clears them and the slot's client event.
 int firstFreeProcessSlot(const SharedData& data);
+void takeProcessSlot(SharedData& data, int slot, std::uint32_t processId, std::uint64_t startTime);
 void freeProcessSlot(SharedData& data, int slot);
+
+// Whether the process holding a slot still runs, given its id and start time.
+using ProcessLiveness = std::function<bool(std::uint32_t processId, std::uint64_t startTime)>;
+
+// Frees the slots of processes that ended without detaching (killed, crashed) and counts the processes
+// that remain: nAttachedProcess becomes the number of slots still held. Returns the slots freed.
+int releaseEndedProcesses(SharedData& data, const ProcessLiveness& alive);
 
 // What the device-change probe does with one device index: whether a present/absent result changes
 // what the shared data says, updating bPresence and bReloadSaveData when it does.

@@ -4,7 +4,6 @@
 // load-time dependencies, and the library refuses to load without every ordinal or without its memory.
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include <dlfcn.h>
@@ -16,7 +15,10 @@
 
 namespace {
 
-std::unique_ptr<optiport::Front> g_front;
+// The front of this process, made at load and ended at unload. A plain pointer rather than an owning
+// object: at exit the destructors of static objects run before the libraries' unload handlers, so an
+// owner would free the front before processDetach() detaches through it.
+optiport::Front* g_front = nullptr;
 
 [[noreturn]] void refuseToLoad(const std::string& reason) {
     std::fprintf(stderr, "liboptiport: the library cannot be loaded: %s\n", reason.c_str());
@@ -42,17 +44,19 @@ __attribute__((constructor)) void processAttach() {
     if (!usb) {
         refuseToLoad("the USB camera library has no export " + missing);
     }
-    g_front.reset(new (std::nothrow) optiport::Front(*usb, optiport::linkedFirewireLibrary()));
+    g_front = new (std::nothrow) optiport::Front(*usb, optiport::linkedFirewireLibrary());
     if (g_front == nullptr || !g_front->attach()) {
         refuseToLoad("out of memory");
     }
 }
 
 __attribute__((destructor)) void processDetach() {
-    if (g_front != nullptr) {
-        platform::guarded([] { g_front->detach(); });
+    if (g_front == nullptr) {
+        return;
     }
-    g_front.reset();
+    platform::guarded([] { g_front->detach(); });
+    delete g_front;
+    g_front = nullptr;
 }
 
 }  // namespace

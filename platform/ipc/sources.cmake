@@ -4,6 +4,7 @@ set(platform_ipc_sources
     event.cpp
     futex.cpp
     ipc_files.cpp
+    mapping_guard.cpp
     message_thread.cpp
     message_window.cpp
     peer_credentials.cpp

@@ -62,6 +62,12 @@ void closeDevice(int handle) {
     }
 }
 
+void stopReceiving(int handle) {
+    if (handle >= 0) {
+        ::shutdown(handle, SHUT_RD);
+    }
+}
+
 bool deviceControl(int handle, std::uint32_t code, const void* input, std::uint32_t inputLength,
                    void* output, std::uint32_t outputCapacity, std::uint32_t* returned, int timeoutMs) {
     if (returned != nullptr) {
@@ -70,16 +76,18 @@ bool deviceControl(int handle, std::uint32_t code, const void* input, std::uint3
     if (handle < 0 || (inputLength > 0 && input == nullptr) || (outputCapacity > 0 && output == nullptr)) {
         return false;
     }
+    // The bound is for the request as a whole: a peer that trickles its bytes does not stretch it.
+    const Deadline deadline = deadlineAfter(timeoutMs);
     std::uint8_t header[kFrameHeaderSize];
     putU32(header, code);
     putU32(header + 4, inputLength);
     putU32(header + 8, outputCapacity);
-    if (!sendAll(handle, header, sizeof(header)) ||
-        (inputLength > 0 && !sendAll(handle, input, inputLength))) {
+    if (!sendAll(handle, header, sizeof(header), deadline) ||
+        (inputLength > 0 && !sendAll(handle, input, inputLength, deadline))) {
         return false;
     }
     std::uint8_t replyBytes[kReplyHeaderSize];
-    if (!receiveAll(handle, replyBytes, sizeof(replyBytes), timeoutMs)) {
+    if (!receiveAll(handle, replyBytes, sizeof(replyBytes), deadline)) {
         return false;
     }
     auto reply = decodeReplyHeader(replyBytes, outputCapacity);
@@ -90,10 +98,10 @@ bool deviceControl(int handle, std::uint32_t code, const void* input, std::uint3
         // A failed request delivers nothing; whatever bytes came with it are read off the connection
         // so it stays in step, but the caller's buffer is left alone.
         std::vector<std::uint8_t> discard(reply->returned);
-        receiveAll(handle, discard.data(), discard.size(), timeoutMs);
+        receiveAll(handle, discard.data(), discard.size(), deadline);
         return false;
     }
-    if (reply->returned > 0 && !receiveAll(handle, output, reply->returned, timeoutMs)) {
+    if (reply->returned > 0 && !receiveAll(handle, output, reply->returned, deadline)) {
         return false;
     }
     if (returned != nullptr) {

@@ -1,6 +1,8 @@
 #include "platform/device_wire.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -32,11 +34,47 @@ std::optional<ReplyHeader> decodeReplyHeader(const std::uint8_t (&bytes)[kReplyH
     return header;
 }
 
-bool sendAll(int fd, const void* data, std::size_t length) {
+Deadline deadlineAfter(int timeoutMs) {
+    if (timeoutMs < 0) {
+        return std::nullopt;
+    }
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+}
+
+namespace {
+
+// Waits until `fd` is ready for `events` or the deadline has passed; false on silence past the deadline
+// or an error.
+bool waitReady(int fd, short events, const Deadline& deadline) {
+    for (;;) {
+        int waitMs = -1;
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                return false;
+            }
+            waitMs = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT32_MAX));
+        }
+        pollfd watch{fd, events, 0};
+        int ready = ::poll(&watch, 1, waitMs);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        return ready > 0;
+    }
+}
+
+}  // namespace
+
+bool sendAll(int fd, const void* data, std::size_t length, const Deadline& deadline) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (length > 0) {
-        ssize_t sent = ::send(fd, bytes, length, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) {
+        if (deadline && !waitReady(fd, POLLOUT, deadline)) {
+            return false;
+        }
+        // With a deadline the send takes only what fits now, so that it never blocks past it.
+        ssize_t sent = ::send(fd, bytes, length, MSG_NOSIGNAL | (deadline ? MSG_DONTWAIT : 0));
+        if (sent < 0 && (errno == EINTR || (deadline && (errno == EAGAIN || errno == EWOULDBLOCK)))) {
             continue;
         }
         if (sent <= 0) {
@@ -48,16 +86,11 @@ bool sendAll(int fd, const void* data, std::size_t length) {
     return true;
 }
 
-bool receiveAll(int fd, void* data, std::size_t length, int timeoutMs) {
+bool receiveAll(int fd, void* data, std::size_t length, const Deadline& deadline) {
     auto* bytes = static_cast<std::uint8_t*>(data);
     while (length > 0) {
-        pollfd watch{fd, POLLIN, 0};
-        int ready = ::poll(&watch, 1, timeoutMs);
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready <= 0) {
-            return false;  // error or silence past the bound
+        if (!waitReady(fd, POLLIN, deadline)) {
+            return false;  // error or silence past the deadline
         }
         ssize_t got = ::recv(fd, bytes, length, 0);
         if (got < 0 && errno == EINTR) {
@@ -70,6 +103,10 @@ bool receiveAll(int fd, void* data, std::size_t length, int timeoutMs) {
         length -= static_cast<std::size_t>(got);
     }
     return true;
+}
+
+bool receiveAll(int fd, void* data, std::size_t length, int timeoutMs) {
+    return receiveAll(fd, data, length, deadlineAfter(timeoutMs));
 }
 
 }  // namespace platform

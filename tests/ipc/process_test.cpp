@@ -1,4 +1,5 @@
 #include <csignal>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -70,6 +71,42 @@ TEST_F(ProcessTest, AliveUntilEndedEvenBeforeItIsReaped) {
     EXPECT_FALSE(platform::processAlive(child));
     EXPECT_EQ(ipctest::waitExit(child), peer::kDone);
     EXPECT_FALSE(platform::processAlive(child));
+}
+
+// Clock ticks since the machine started: no process started later than that.
+std::uint64_t ticksSinceBoot() {
+    std::ifstream uptime("/proc/uptime");
+    double seconds = 0;
+    uptime >> seconds;
+    return static_cast<std::uint64_t>(seconds * static_cast<double>(::sysconf(_SC_CLK_TCK))) + 1;
+}
+
+// A process id may be given to a new process once its process ended; the start time tells them apart.
+TEST_F(ProcessTest, AProcessIsNamedForGoodByItsIdAndStartTime) {
+    const auto own = platform::processStartTime(::getpid());
+    ASSERT_TRUE(own);
+    EXPECT_LE(*own, ticksSinceBoot());
+    EXPECT_EQ(platform::processStartTime(::getpid()), own);
+    EXPECT_TRUE(platform::processAlive(::getpid(), *own));
+    EXPECT_FALSE(platform::processAlive(::getpid(), *own - 1)) << "the process that had this id earlier";
+    EXPECT_TRUE(platform::processAlive(::getpid(), 0)) << "start time not known: the id alone decides";
+    EXPECT_FALSE(platform::processStartTime(0));
+
+    // A command name with spaces and parentheses does not shift the fields after it.
+    const std::string oddName = runtimeDir() + "-x) (y z";
+    ASSERT_EQ(::symlink("/bin/sleep", oddName.c_str()), 0);
+    auto child = platform::spawnDetached({oddName, "30"});
+    ::unlink(oddName.c_str());
+    ASSERT_TRUE(child);
+    const auto started = platform::processStartTime(*child);
+    ASSERT_TRUE(started);
+    EXPECT_GE(*started, *own);
+    EXPECT_LE(*started, ticksSinceBoot());
+    EXPECT_TRUE(platform::processAlive(*child, *started));
+    ::kill(*child, SIGKILL);
+    ::waitpid(*child, nullptr, 0);
+    EXPECT_FALSE(platform::processAlive(*child, *started));
+    EXPECT_FALSE(platform::processStartTime(*child));
 }
 
 }  // namespace

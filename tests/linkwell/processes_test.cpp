@@ -214,6 +214,49 @@ TEST_F(Processes, AFourthApplicationCannotLoadAndTheOthersGoOn) {
     EXPECT_EQ(clients(), std::vector<std::uint32_t>{a.windows[0]});
 }
 
+// Applications that were killed never detach; their slots are free for the next application while
+// another one still runs.
+TEST_F(Processes, SlotsOfKilledApplicationsAreFreeForTheNext) {
+    App a = start(1);
+    ASSERT_TRUE(eventually([&] { return attached() == 2; }));
+    for (int round = 0; round < 2; ++round) {
+        App b = start();
+        App c = start();
+        ASSERT_EQ(attached(), 4u);
+        b.process->kill(SIGKILL);
+        c.process->kill(SIGKILL);
+        ASSERT_EQ(b.process->wait(), 128 + SIGKILL);
+        ASSERT_EQ(c.process->wait(), 128 + SIGKILL);
+    }
+    App d = start(1);
+    EXPECT_EQ(processIds(), (std::set<std::uint32_t>{static_cast<std::uint32_t>(a.process->pid()), helperPid(),
+                                                     static_cast<std::uint32_t>(d.process->pid())}));
+    EXPECT_EQ(attached(), 3u);
+    EXPECT_EQ(d.ask("register 0"), "ok 1");
+}
+
+// A process id is given to a new process once its process ended: a slot whose id now names a process
+// that started at another time is free.
+TEST_F(Processes, ASlotWhoseProcessIdWasReusedIsFree) {
+    App a = start();
+    ASSERT_TRUE(eventually([&] { return attached() == 2; }));
+    // Slots 2 and 3 as two ended processes left them, their ids since given to processes that run now
+    // (this test and the application) with later start times.
+    const std::uint32_t reused[] = {static_cast<std::uint32_t>(::getpid()),
+                                    static_cast<std::uint32_t>(a.process->pid())};
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t slot = 2 + static_cast<std::size_t>(i);
+        const std::uint64_t start = platform::processStartTime(static_cast<pid_t>(reused[i])).value_or(1) - 1;
+        poke(offsetof(SharedData, ProcessId) + 4 * slot, reused[i]);
+        poke(offsetof(SharedData, ProcessStartTime) + 8 * slot, static_cast<std::uint32_t>(start));
+        poke(offsetof(SharedData, ProcessStartTime) + 8 * slot + 4, static_cast<std::uint32_t>(start >> 32));
+    }
+    poke(offsetof(SharedData, nAttachedProcess), 4);
+    App b = start();
+    EXPECT_EQ(processIds().count(static_cast<std::uint32_t>(b.process->pid())), 1u);
+    EXPECT_EQ(attached(), 3u);
+}
+
 TEST_F(Processes, ALeavingApplicationFreesItsSlotForTheNext) {
     App a = start();
     ASSERT_TRUE(eventually([&] { return attached() == 2; }));
@@ -260,6 +303,28 @@ TEST_F(Processes, StaleOrCorruptedSharedDataIsReplaced) {
     EXPECT_TRUE(eventually([&] { return attached() == 2; }));
     EXPECT_EQ(a.ask("register 0"), "ok 1");
     EXPECT_EQ(clients(), std::vector<std::uint32_t>{a.windows[0]});
+}
+
+// Another process of the user cuts the shared data's file short while the library is in use: no
+// process that has it mapped is killed (the helper touches it every second), and the file is whole again.
+TEST_F(Processes, SharedDataCutShortWhileInUseKillsNoProcess) {
+    App a = start(1);
+    ASSERT_TRUE(eventually([&] { return attached() == 2 && shared()->uTimerId != 0; }));
+    const auto helper = static_cast<pid_t>(helperPid());
+    ASSERT_EQ(::truncate(blockPath().c_str(), 0), 0);
+    EXPECT_TRUE(eventually([&] {
+        struct stat info {};
+        return ::stat(blockPath().c_str(), &info) == 0 && info.st_size == sizeof(SharedData);
+    })) << "the helper's next look at the shared data grows the file back";
+    EXPECT_TRUE(platform::processAlive(helper));
+    EXPECT_EQ(a.ask("counts"), "counts 0") << "the application goes on";
+}
+
+TEST_F(Processes, SharedDataFileOfAWrongSizeThatNobodyUsesIsReplaced) {
+    { std::ofstream(blockPath()) << std::string(100, 'x'); }
+    App a = start(1);
+    EXPECT_TRUE(eventually([&] { return attached() == 2; }));
+    EXPECT_EQ(a.ask("register 0"), "ok 1");
 }
 
 TEST_F(Processes, RuntimeDirectoryOpenToOthersIsRefused) {

@@ -1,6 +1,7 @@
 // The shared data's own rules, without processes: initial contents, the client list, process slots and
 // what a presence probe changes.
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,34 @@ TEST(SharedData, ProcessSlotsAreReused) {
     EXPECT_EQ(linkwell::firstFreeProcessSlot(data), 0);
     data.ProcessId[0] = data.ProcessId[2] = data.ProcessId[3] = 1;
     EXPECT_EQ(linkwell::firstFreeProcessSlot(data), -1);
+}
+
+TEST(SharedData, SlotsOfEndedProcessesAreFreedAndTheRestCounted) {
+    // Slot holders by id and start time; the processes still running are (11, 500) and (13, 700).
+    const auto alive = [](std::uint32_t id, std::uint64_t start) {
+        return (id == 11 && start == 500) || (id == 13 && start == 700);
+    };
+    SharedData data{};
+    const std::uint32_t ids[] = {11, 12, 13, 11};
+    const std::uint64_t starts[] = {500, 600, 700, 400};  // slot 3: id 11 given to a later process
+    for (int slot = 0; slot < 4; ++slot) {
+        linkwell::takeProcessSlot(data, slot, ids[slot], starts[slot]);
+        data.hClientEvent[slot] = 1;
+    }
+    data.nAttachedProcess = 4;
+    EXPECT_EQ(linkwell::releaseEndedProcesses(data, alive), 2);
+    EXPECT_EQ(data.nAttachedProcess, 2u);
+    EXPECT_EQ(std::vector<std::uint32_t>(data.ProcessId, data.ProcessId + 4),
+              (std::vector<std::uint32_t>{11, 0, 13, 0}));
+    EXPECT_EQ(std::vector<std::uint32_t>(data.hClientEvent, data.hClientEvent + 4),
+              (std::vector<std::uint32_t>{1, 0, 1, 0}));
+    EXPECT_EQ(data.ProcessStartTime[1], 0u);
+    EXPECT_EQ(linkwell::firstFreeProcessSlot(data), 1);
+
+    // A count that drifted from the slots is set right even when no slot is freed.
+    data.nAttachedProcess = 4;
+    EXPECT_EQ(linkwell::releaseEndedProcesses(data, alive), 0);
+    EXPECT_EQ(data.nAttachedProcess, 2u);
 }
 
 struct ProbeCase {

@@ -18,6 +18,7 @@
 #include "device_table.h"
 #include "linkwell/linkwell.h"
 #include "linkwell/streaming.h"
+#include "platform/device_socket.h"
 #include "platform/device_wire.h"
 #include "platform/ipc/message_window.h"
 #include "process_attach.h"
@@ -43,7 +44,7 @@ constexpr std::uint32_t kStop = 0x22207C;
 const char* kName = "Stream camera-0";
 
 // What the camera does with the n-th video read (0-based): a good transfer by default.
-enum class ReadOutcome { Good, WrongSize, BadMarkers, Fail };
+enum class ReadOutcome { Good, WrongSize, BadMarkers, Fail, Silent };
 
 // A camera that streams transfers in the layout of the read thread: the stream-start request tells it
 // the line width, lines per frame, bytes per pixel and frames per transfer. Every byte of transfer n is
@@ -98,6 +99,7 @@ private:
         Answer a;
         switch (outcome(n)) {
             case ReadOutcome::Fail: a.result = 0; return a;
+            case ReadOutcome::Silent: a.silent = true; return a;
             case ReadOutcome::WrongSize: a.bytes.assign(capacity / 2, fill); return a;
             default: break;
         }
@@ -351,28 +353,41 @@ TEST_F(Streaming, StopDuringABlockedReadTakesEffectWhenItReturns) {
     EXPECT_EQ(messages.count(LINKWELL_WM_FRAME_READY), 3) << "the data of the read that was waiting is not used";
 }
 
-TEST_F(Streaming, AThreadTheStopLetGoKeepsTheDeviceUntilItsReadReturns) {
+// A camera that stays connected and never answers a video read (it waits for a trigger that does not
+// come): the stop ends that read, so the device is free for the next start at once.
+TEST_F(Streaming, AStopEndsAReadThatStillWaitsSoTheNextStartStreams) {
     prepare(640, 480, 8, 8, 1);
     testsupport::CountingWindow messages;
     Bytes destination(640 * 480, 0);
     LiveVideoParam param = liveParam(messages.handle(), destination.data());
-    camera.blockOnRead = 0;  // a camera that stays connected and does not answer
+    camera.outcome = [](int n) { return n == 0 ? ReadOutcome::Silent : ReadOutcome::Good; };
     ASSERT_EQ(USBLiveVideoStart(kName, &param), 1);
     ASSERT_TRUE(eventually([&] { return camera.reads > 0; }));
-    EXPECT_EQ(USBLiveVideoStop(kName), 1) << "the stop gives up waiting and lets the thread go";
+    EXPECT_EQ(USBLiveVideoStop(kName), 1);
+    EXPECT_TRUE(stopped()) << "the read that waited ended with the stop";
+    EXPECT_TRUE(eventually([&] { return camera.stops > 0; })) << "and the camera was told to stop streaming";
 
-    linkwell::ReadParameters& read = linkwell::deviceState(0).read;
-    read.readyUnlessAThreadLives();  // what a new initialisation does
-    const std::size_t writesBefore = requestsOf(kWrite).size();
-    EXPECT_EQ(USBLiveVideoStart(kName, &param), 1);
-    EXPECT_EQ(requestsOf(kWrite).size(), writesBefore) << "no second thread while the first still reads";
+    const int startsBefore = camera.starts;
+    ASSERT_EQ(USBLiveVideoStart(kName, &param), 1);
+    EXPECT_TRUE(eventually([&] { return camera.starts > startsBefore; })) << "the next start streams";
+    EXPECT_TRUE(eventually([&] { return messages.count(LINKWELL_WM_FRAME_READY) > 0; }));
+    EXPECT_EQ(USBLiveVideoStop(kName), 1);
+}
 
-    camera.release = true;
-    ASSERT_TRUE(eventually([&] { return stopped(); })) << "the let-go thread ends once its read returns";
-    read.readyUnlessAThreadLives();
-    EXPECT_EQ(USBLiveVideoStart(kName, &param), 1);
-    EXPECT_GT(requestsOf(kWrite).size(), writesBefore) << "now the device streams again";
-    ASSERT_TRUE(eventually([&] { return messages.count(LINKWELL_WM_FRAME_READY) > 0; }));
+// While no stop is asked, a read waits as long as the camera takes to answer, past the bound of the
+// control requests: a camera waiting for its trigger delivers its frame when the trigger comes.
+TEST_F(Streaming, AReadWaitsForItsTriggerAsLongAsItTakes) {
+    prepare(640, 480, 8, 8, 1);
+    testsupport::CountingWindow messages;
+    Bytes destination(640 * 480, 0);
+    LiveVideoParam param = liveParam(messages.handle(), destination.data());
+    camera.blockOnRead = 0;
+    ASSERT_EQ(USBLiveVideoStart(kName, &param), 1);
+    ASSERT_TRUE(eventually([&] { return camera.reads > 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(platform::kDefaultReplyTimeoutMs + 1000));
+    camera.release = true;  // the trigger
+    EXPECT_TRUE(eventually([&] { return messages.count(LINKWELL_WM_FRAME_READY) > 0; }));
+    EXPECT_EQ(camera.starts.load(), 1) << "the stream was never restarted";
     EXPECT_EQ(USBLiveVideoStop(kName), 1);
 }
 
@@ -473,6 +488,18 @@ std::atomic<int> callbackNoRoom{0};
 std::atomic<std::uintptr_t> callbackUser{0};
 std::atomic<const void*> callbackContext{nullptr};
 
+// A callback that holds the read thread while holdCallback is set.
+std::atomic<bool> holdCallback{false};
+std::atomic<bool> callbackHeld{false};
+
+int32_t holdingCallback(const void*, uint32_t*, uint32_t*, uint32_t, uintptr_t) {
+    while (holdCallback) {
+        callbackHeld = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 0;
+}
+
 int32_t countFrames(const void* context, uint32_t* code, uint32_t* zero, uint32_t third, uintptr_t user) {
     callbackContext = context;
     callbackUser = user;
@@ -500,6 +527,33 @@ TEST_F(EventStreaming, CallbackGetsEveryFrameAndEveryFrameWithoutRoom) {
     param.pDestination = small.data();
     ASSERT_EQ(USBVideoOnCallbackStart(kName, &param, countFrames, 77), 1);
     ASSERT_TRUE(eventually([&] { return callbackNoRoom >= 2; }));
+    EXPECT_EQ(USBLiveVideoStop(kName), 1);
+}
+
+// A thread that does not end within the stop's wait (here: held in the caller's own callback) is let go:
+// the stop answers, and the device is not handed to another stream before that thread ends.
+TEST_F(EventStreaming, AThreadTheStopLetGoKeepsTheDeviceUntilItEnds) {
+    prepare(640, 480, 8, 24, 1);
+    Bytes destination(640 * 480 * 3);
+    LiveVideoParamEx param{};
+    param.pDestination = destination.data();
+    param.pSaturationTable = saturationTable.data();
+    holdCallback = true;
+    ASSERT_EQ(USBVideoOnCallbackStart(kName, &param, holdingCallback, 0), 1);
+    ASSERT_TRUE(eventually([&] { return callbackHeld.load(); }));
+    EXPECT_EQ(USBLiveVideoStop(kName), 1) << "the stop gives up waiting and lets the thread go";
+
+    linkwell::ReadParameters& read = linkwell::deviceState(0).read;
+    read.readyUnlessAThreadLives();  // what a new initialisation does
+    const std::size_t writesBefore = requestsOf(kWrite).size();
+    EXPECT_EQ(USBVideoOnCallbackStart(kName, &param, holdingCallback, 0), 1);
+    EXPECT_EQ(requestsOf(kWrite).size(), writesBefore) << "no second thread while the first still runs";
+
+    holdCallback = false;
+    ASSERT_TRUE(eventually([&] { return stopped(); })) << "the let-go thread ends once its callback returns";
+    read.readyUnlessAThreadLives();
+    EXPECT_EQ(USBVideoOnCallbackStart(kName, &param, holdingCallback, 0), 1);
+    EXPECT_GT(requestsOf(kWrite).size(), writesBefore) << "now the device streams again";
     EXPECT_EQ(USBLiveVideoStop(kName), 1);
 }
 

@@ -5,6 +5,7 @@
 // All u32 little-endian.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -45,9 +46,16 @@ RequestHeader decodeRequestHeader(const std::uint8_t (&bytes)[kFrameHeaderSize])
 std::optional<ReplyHeader> decodeReplyHeader(const std::uint8_t (&bytes)[kReplyHeaderSize],
                                              std::uint32_t outputCapacity);
 
-// Blocking I/O of whole buffers on a stream socket. A send never raises SIGPIPE. The receive gives up
-// when the peer closes, on an error, or when nothing arrives for `timeoutMs` (negative: wait forever).
-bool sendAll(int fd, const void* data, std::size_t length);
+// The moment by which a whole exchange must be done; none: no limit.
+using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+// The deadline `timeoutMs` from now; none for a negative time.
+Deadline deadlineAfter(int timeoutMs);
+
+// Blocking I/O of whole buffers on a stream socket. A send never raises SIGPIPE. Both give up when the
+// peer closes, on an error, or when the whole buffer has not gone or come by the deadline, however the
+// bytes trickle; the receive's `timeoutMs` is that time from now (negative: wait for ever).
+bool sendAll(int fd, const void* data, std::size_t length, const Deadline& deadline = std::nullopt);
+bool receiveAll(int fd, void* data, std::size_t length, const Deadline& deadline);
 bool receiveAll(int fd, void* data, std::size_t length, int timeoutMs);
 
 }  // namespace platform

@@ -97,6 +97,38 @@ void unlockFile(int fd) {
     }
 }
 
+namespace {
+
+struct flock usersLock(short type, std::size_t start, off_t length) {
+    struct flock lock{};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(start);
+    lock.l_len = length;
+    return lock;
+}
+
+// Whether another open file description holds a lock that meets [start, start + length) (length 0: to
+// the end of all offsets).
+bool lockedByOthers(int fd, std::size_t start, off_t length) {
+    struct flock probe = usersLock(F_WRLCK, start, length);
+    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+}  // namespace
+
+void markUsedAs(int fd, std::size_t size) {
+    struct flock mark = usersLock(F_RDLCK, size, 1);
+    ::fcntl(fd, F_OFD_SETLK, &mark);
+}
+
+Users usersOf(int fd, std::size_t size) {
+    if (lockedByOthers(fd, size, 1)) {
+        return Users::OfThisSize;
+    }
+    return lockedByOthers(fd, 0, 0) ? Users::OfOtherSizes : Users::None;
+}
+
 bool stillNamedBy(int fd, const std::string& path) {
     struct stat open {};
     struct stat named {};

@@ -29,6 +29,15 @@ int createFileExclusive(const std::string& path, std::span<const std::uint8_t> c
 void lockFile(int fd);
 void unlockFile(int fd);
 
+// Marks the file open on `fd` as used, for as long as the descriptor stays open, by a block of `size`
+// bytes: a shared lock of byte `size` of the file (an open file description lock, which the kernel drops
+// when its holder ends, and which never meets the flock above).
+void markUsedAs(int fd, std::size_t size);
+
+// Who else uses the file open on `fd`, by those marks.
+enum class Users { None, OfThisSize, OfOtherSizes };
+Users usersOf(int fd, std::size_t size);
+
 // Whether `path` still names the file open on `fd` (it may have been removed or replaced).
 bool stillNamedBy(int fd, const std::string& path);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -73,21 +74,66 @@ std::optional<pid_t> spawnDetached(const std::vector<std::string>& argv, std::st
     return pid;
 }
 
-bool processAlive(pid_t pid) {
-    auto exists = [pid] { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); };
-    if (!exists()) {
-        return false;
-    }
-    // The state is the first field after the command name, which is in parentheses and may itself
-    // contain spaces and parentheses.
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line(std::istreambuf_iterator<char>(stat), {});
+namespace {
+
+// What /proc/<pid>/stat says of a process: its state letter and its start time.
+struct ProcessStat {
+    char state = '?';
+    std::uint64_t startTime = 0;
+};
+
+// The command name (field 2) is in parentheses and may itself hold spaces and parentheses; the fields
+// after its last ')' are separated by single spaces: state is field 3, the start time field 22.
+std::optional<ProcessStat> parseProcessStat(const std::string& line) {
+    constexpr int kStartTimeField = 22;
+    constexpr int kStateField = 3;
     std::size_t close = line.rfind(')');
     if (close == std::string::npos || close + 2 >= line.size()) {
-        return exists();  // no /proc to ask, or the process went away meanwhile
+        return std::nullopt;
     }
-    char state = line[close + 2];
-    return state != 'Z' && state != 'X';
+    std::istringstream fields(line.substr(close + 2));
+    ProcessStat stat;
+    fields >> stat.state;
+    std::string skipped;
+    for (int field = kStateField + 1; field < kStartTimeField; ++field) {
+        fields >> skipped;
+    }
+    if (!(fields >> stat.startTime)) {
+        return std::nullopt;
+    }
+    return stat;
+}
+
+std::optional<ProcessStat> readProcessStat(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    return parseProcessStat(std::string(std::istreambuf_iterator<char>(file), {}));
+}
+
+bool processExists(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+
+bool running(const ProcessStat& stat) { return stat.state != 'Z' && stat.state != 'X'; }
+
+}  // namespace
+
+bool processAlive(pid_t pid) { return processAlive(pid, 0); }
+
+std::optional<std::uint64_t> processStartTime(pid_t pid) {
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    auto stat = readProcessStat(pid);
+    return stat ? std::optional(stat->startTime) : std::nullopt;
+}
+
+bool processAlive(pid_t pid, std::uint64_t startTime) {
+    if (!processExists(pid)) {
+        return false;
+    }
+    auto stat = readProcessStat(pid);
+    if (!stat) {
+        return processExists(pid);  // no /proc to ask, or the process went away meanwhile
+    }
+    return running(*stat) && (startTime == 0 || stat->startTime == startTime);
 }
 
 }  // namespace platform

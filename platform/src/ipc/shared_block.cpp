@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "ipc_files.h"
+#include "mapping_guard.h"
 
 namespace platform {
 
@@ -59,12 +60,26 @@ std::unique_ptr<SharedBlock> SharedBlock::openIn(const std::string& directory, s
                 continue;
             }
             struct stat info {};
-            if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-                static_cast<std::size_t>(info.st_size) != size) {
+            if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
                 ::close(fd);
-                ipcfiles::setError(error, path + " holds " + std::to_string(info.st_size) + " bytes, not " +
-                                              std::to_string(size));
+                ipcfiles::setError(error, path + " is not a shared block");
                 return nullptr;
+            }
+            if (static_cast<std::size_t>(info.st_size) != size) {
+                const ipcfiles::Users users = ipcfiles::usersOf(fd, size);
+                if (users == ipcfiles::Users::None && mayCreate) {
+                    // Left at a wrong size by users that are all gone: stale, replaced by a new block.
+                    ::unlink(path.c_str());
+                    ::close(fd);
+                    continue;
+                }
+                // Cut short (or lengthened) under users of this size: their own faults would grow it back.
+                if (users != ipcfiles::Users::OfThisSize || ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+                    ::close(fd);
+                    ipcfiles::setError(error, path + " holds " + std::to_string(info.st_size) + " bytes, not " +
+                                                  std::to_string(size));
+                    return nullptr;
+                }
             }
         }
         void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -77,6 +92,8 @@ std::unique_ptr<SharedBlock> SharedBlock::openIn(const std::string& directory, s
             ipcfiles::setError(error, "cannot map " + path + ": " + std::strerror(mapErrno));
             return nullptr;
         }
+        ipcfiles::markUsedAs(fd, size);
+        mapping::guard(data, size, fd);
         return std::unique_ptr<SharedBlock>(new SharedBlock(path, fd, data, size, created));
     }
     ipcfiles::setError(error, path + " keeps disappearing");
@@ -94,6 +111,7 @@ SharedBlock::~SharedBlock() {
     if (held_) {
         unlock();
     }
+    mapping::unguard(data_);
     ::munmap(data_, size_);
     ::close(fd_);
 }

@@ -14,6 +14,12 @@
 // adopt it (std::unique_lock lock(*block, std::adopt_lock)). Like a mutex, the lock is released by the
 // thread that holds it (for the lock openOrCreate() took: the thread that called it).
 //
+// A block's file may be cut short while it is in use (another process of the user truncates it): the
+// block then reads zeros where the file was cut, and touching it never raises SIGBUS, because the first
+// touch past the file's end grows the file back to the block's size. An opener that finds the file at a
+// wrong size grows it back too while processes still use the block; a file at a wrong size that no
+// running process uses is stale and replaced by a new block.
+//
 // The block does not remove itself: its users count themselves in the block, and the last one calls
 // removeName() while holding the lock. A process that was waiting for the lock of a block that was removed
 // meanwhile notices it and opens (or creates) the block of that name anew, so it never attaches to a
@@ -31,8 +37,9 @@ namespace platform {
 class SharedBlock {
 public:
     // Opens the block `name` (a plain file name: not empty, no '/', not "." or "..") in the runtime
-    // directory, creating it zero-filled with `size` bytes when it does not exist. An existing block of
-    // another size is refused. Returns the block with its lock held, or null with the reason in *error.
+    // directory, creating it zero-filled with `size` bytes when it does not exist. An existing block that
+    // running processes use with another size is refused. Returns the block with its lock held, or null
+    // with the reason in *error.
     static std::unique_ptr<SharedBlock> openOrCreate(std::string_view name, std::size_t size,
                                                      std::string* error = nullptr);
 
