@@ -18,10 +18,18 @@
 
 namespace camsim {
 
+// The request log of a camera is capped, so that a long run or a peer sending large requests cannot
+// make it grow without end: it keeps the last kMaxLoggedRequests requests (the oldest are dropped) and
+// of each request's input its first kMaxLoggedInputBytes bytes with the whole length. Every request the
+// library sends (commands of at most 64 data bytes with their 8-byte header, stream starts) is kept whole.
+inline constexpr std::size_t kMaxLoggedRequests = 10000;
+inline constexpr std::size_t kMaxLoggedInputBytes = 256;
+
 // One request as the camera received it, in arrival order.
 struct RecordedRequest {
     std::uint32_t code = 0;            // driver control code
-    std::vector<std::uint8_t> input;   // the request's input bytes, exactly as sent
+    std::vector<std::uint8_t> input;   // the request's input bytes as sent, the first kMaxLoggedInputBytes
+    std::uint32_t inputLength = 0;     // the length of the whole input
     std::uint32_t outputCapacity = 0;  // the output room the caller offered
 };
 
@@ -37,8 +45,9 @@ public:
     virtual const Model& model() const = 0;
     virtual bool isPlugged() const = 0;
 
-    // Every request received since the camera was plugged or the log was last cleared, except the video
-    // reads: a stream sends them many times a second, so they are only counted.
+    // The requests received since the camera was plugged or the log was last cleared, at most the last
+    // kMaxLoggedRequests, except the video reads: a stream sends them many times a second, so they are
+    // only counted.
     virtual std::vector<RecordedRequest> requests() const = 0;
     // Video reads received, and those answered with a transfer, since the camera was plugged or the log
     // was last cleared.
