@@ -322,6 +322,21 @@ TEST_F(SimulatorTest, NumbersAreNeverGivenTwice) {
     EXPECT_EQ(simulator.find("0001"), nullptr);
 }
 
+TEST_F(SimulatorTest, NoMoreThanTheCapArePluggedAtOnce) {
+    std::vector<SimulatedCamera*> plugged;
+    for (std::size_t i = 0; i < kMaxPluggedCameras; ++i) {
+        plugged.push_back(&simulator.plug(testModel()));
+    }
+    std::string error;
+    EXPECT_EQ(simulator.tryPlug(testModel(), error), nullptr);
+    EXPECT_EQ(error, "no more than 64 cameras can be plugged at once; unplug one first");
+    EXPECT_EQ(simulator.tryReplug(*plugged.front(), error), nullptr) << "still plugged";
+    ASSERT_TRUE(simulator.unplug(*plugged.front()));
+    EXPECT_NE(simulator.tryPlug(testModel(), error), nullptr) << error;
+    EXPECT_EQ(simulator.tryPlug(testModel(), error), nullptr);
+    EXPECT_EQ(platform::listDeviceSockets(devices).size(), kMaxPluggedCameras);
+}
+
 TEST_F(SimulatorTest, ReplugKeepsTheFlashUnderANewNameAndStartsTheRestAfresh) {
     SimulatedCamera& camera = simulator.plug(testModel());
     simulator.plug(testModel(78));

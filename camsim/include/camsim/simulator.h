@@ -125,9 +125,13 @@ public:
 // so that each camera keeps its own presets from one run to the next.
 std::string flashFileName(const Model& model);
 
+// At most this many cameras are plugged at once (each is served by threads of its own); a plug beyond
+// is refused until one is unplugged.
+inline constexpr std::size_t kMaxPluggedCameras = 64;
+
 // Serves simulated cameras in one device directory. Cameras are named cam-0001, cam-0002, … in plug
 // order; a number is never given twice by one simulator, so the names sort in plug order and a camera
-// plugged again gets a new one (cam-9999 is the last). The simulator owns every camera it plugged,
+// plugged again gets a new one (cam-9999 is the last). At most kMaxPluggedCameras are plugged at once. The simulator owns every camera it plugged,
 // unplugged ones included, so that references to them stay valid until it is destroyed. Destroying the
 // simulator unplugs every camera and removes their sockets. Thread-safe.
 class Simulator {
@@ -142,7 +146,8 @@ public:
     // memory, built from the model.
     SimulatedCamera& plug(const Model& model);
     // As plug, for callers that must survive a failure (the device directory refused, the socket not
-    // creatable, no camera number left): nullptr with the reason in `error`. plug itself aborts with
+    // creatable, no camera number left, kMaxPluggedCameras plugged already): nullptr with the reason in
+    // `error`. plug itself aborts with
     // that reason, since a test fixture that cannot serve its camera cannot go on.
     SimulatedCamera* tryPlug(const Model& model, std::string& error);
 
