@@ -170,7 +170,7 @@ void CameraServer::serve(Connection& connection) {
             }
             continue;
         }
-        std::optional<Response> response = answer(state, header, std::move(input));
+        std::optional<Response> response = answer(state, header, input);
         if (!response || !sendReply(connection.fd, response->done, response->output)) {
             break;
         }
@@ -181,13 +181,12 @@ void CameraServer::serve(Connection& connection) {
 
 std::optional<Response> CameraServer::answer(ConnectionState& connection,
                                              const platform::RequestHeader& header,
-                                             std::vector<std::uint8_t> input) {
+                                             const std::vector<std::uint8_t>& input) {
     std::lock_guard lock(mutex_);
     if (!plugged_.load()) {
         return std::nullopt;  // pulled out: nothing answers any more
     }
-    log_.push_back({header.code, std::move(input), header.outputCapacity});
-    const std::vector<std::uint8_t>& bytes = log_.back().input;
+    logRequest(header, input);
     switch (takeRequestFault()) {
         case Fault::Drop:
             return std::nullopt;
@@ -199,7 +198,7 @@ std::optional<Response> CameraServer::answer(ConnectionState& connection,
     std::uint64_t flashBefore = state_.flash.revision();
     std::uint64_t streamBefore = state_.streamStarts;
     bool streaming = state_.stream.has_value();
-    Response response = handleRequest(state_, connection, header.code, bytes, header.outputCapacity);
+    Response response = handleRequest(state_, connection, header.code, input, header.outputCapacity);
     if (state_.flash.revision() != flashBefore && !saveFlash()) {
         connection.reply = {};  // failed like any failed command; the change stays, but not past a restart
         return Response{};
@@ -324,9 +323,18 @@ bool CameraServer::saveFlash() {
     return true;
 }
 
+void CameraServer::logRequest(const platform::RequestHeader& header, const std::vector<std::uint8_t>& input) {
+    if (log_.size() == kMaxLoggedRequests) {
+        log_.pop_front();
+    }
+    std::size_t kept = std::min(input.size(), kMaxLoggedInputBytes);
+    log_.push_back({header.code, std::vector<std::uint8_t>(input.begin(), input.begin() + kept), header.inputLength,
+                    header.outputCapacity});
+}
+
 std::vector<RecordedRequest> CameraServer::requests() const {
     std::lock_guard lock(mutex_);
-    return log_;
+    return {log_.begin(), log_.end()};
 }
 
 void CameraServer::clearRequests() {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -120,7 +121,9 @@ private:
     void serve(Connection& connection);
     // The answer to one request, or nullopt when the connection is to be dropped instead.
     std::optional<Response> answer(ConnectionState& connection, const platform::RequestHeader& header,
-                                   std::vector<std::uint8_t> input);
+                                   const std::vector<std::uint8_t>& input);
+    // Adds the request to the log, summarised and in place of the oldest when the log is full. Mutex held.
+    void logRequest(const platform::RequestHeader& header, const std::vector<std::uint8_t>& input);
     // The answer to a video read: the transfer made in `output` once it is due; nullopt when the
     // connection is to be dropped instead.
     std::optional<VideoAnswer> answerVideoRead(std::uint32_t outputCapacity, VideoOutput& output);
@@ -157,7 +160,7 @@ private:
     // Signalled when the stream starts or stops, a held read is released, or the camera is unplugged.
     std::condition_variable streamChanged_;
     CameraState state_;
-    std::vector<RecordedRequest> log_;
+    std::deque<RecordedRequest> log_;  // at most kMaxLoggedRequests, oldest first
     TransferClock clock_;
     bool fastStreaming_ = false;
     std::optional<std::uint32_t> shortTransferPending_;

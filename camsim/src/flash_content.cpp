@@ -83,7 +83,8 @@ CameraDataRecord cameraDataRecord(const Model& model) {
     }
     record.uCurrentPreset = savedPresetIndex(model);
     record.uFirmwareVersion = model.firmwareVersion;
-    static_assert(sizeof(record.Descriptor) == kMaxNameLength, "the name fills the camera descriptor");
+    static_assert(kMaxNameLength + 3 == sizeof(record.Descriptor.szName),
+                  "a model's longest name leaves room for the \"-N\" suffix and the terminating zero");
     std::memcpy(&record.Descriptor, model.name.data(),
                 std::min(model.name.size(), sizeof(record.Descriptor)));
     std::size_t presetCount = initialPresets(model).size();

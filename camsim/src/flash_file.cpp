@@ -73,7 +73,9 @@ FlashFileResult readImage(const std::string& path, int fd) {
 }  // namespace
 
 FlashFileResult openFlashFile(const std::string& path, const FlashImage& fresh) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO in the file's place cannot hold the open (and the program with it);
+    // readImage refuses anything but a regular file.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0 && errno == ENOENT) {
         if (auto error = saveFlashFile(path, fresh)) {
             return {std::nullopt, *error};

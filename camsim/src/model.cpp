@@ -1,11 +1,8 @@
 #include "camsim/model.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include "json_fields.h"
 #include "model_camera_data.h"
+#include "modelfile/json_document.h"
+#include "modelfile/json_fields.h"
 
 namespace camsim {
 
@@ -85,9 +82,10 @@ Model readModel(const json& object) {
                         "");
     Model model;
     model.name = readText(require(object, "name"), "name", kMaxNameLength);
-    model.modelCode = static_cast<std::uint16_t>(readNumberAt(object, "modelCode", "", kMaxU16));
-    model.serial = static_cast<std::uint32_t>(readNumberAt(object, "serial", "", kMaxSerial));
-    model.firmwareVersion = static_cast<std::uint32_t>(readNumberAt(object, "firmwareVersion", "", kMaxU32));
+    const CameraIdentity identity = readCameraIdentity(object);
+    model.modelCode = identity.modelCode;
+    model.serial = identity.serial;
+    model.firmwareVersion = identity.firmwareVersion;
     readOptionalNumber(object, "statusWord", "", model.statusWord, kMaxU32);
     readOptionalNumber(object, "inputSignals", "", model.inputSignals, kMaxU8);
     readOptionalNumber(object, "outputSignals", "", model.outputSignals, kMaxOutputSignals);
@@ -109,49 +107,18 @@ Model readModel(const json& object) {
     return model;
 }
 
-// nlohmann's messages start with "[json.exception.parse_error.101] "; the rest says where and what.
-std::string syntaxErrorText(const char* what) {
-    std::string text = what;
-    auto tagEnd = text.find("] ");
-    return tagEnd == std::string::npos ? text : text.substr(tagEnd + 2);
-}
-
 }  // namespace
 
 ModelResult parseModel(const std::string& jsonText, const std::string& sourceName) {
-    json document;
-    try {
-        document = json::parse(jsonText);
-    } catch (const json::parse_error& error) {
-        return {std::nullopt, sourceName + ": not valid JSON: " + syntaxErrorText(error.what())};
-    }
-    try {
-        return {readModel(document), {}};
-    } catch (const ModelError& error) {
-        return {std::nullopt, sourceName + ": " + error.text};
-    }
+    ModelResult result;
+    std::optional<std::string> error = modelfile::readDocument(
+        jsonText, sourceName, [&](const modelfile::json& document) { result.model = readModel(document); });
+    result.error = error.value_or("");
+    return result;
 }
 
 ModelTextResult readModelFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return {std::nullopt, path + ": cannot open: " + std::strerror(errno)};
-    }
-    std::string text;
-    char chunk[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0 && text.size() <= kMaxModelFileBytes) {
-        text.append(chunk, got);
-    }
-    int readError = std::ferror(file) != 0 ? errno : 0;
-    std::fclose(file);
-    if (readError != 0) {
-        return {std::nullopt, path + ": cannot read: " + std::strerror(readError)};
-    }
-    if (text.size() > kMaxModelFileBytes) {
-        return {std::nullopt, path + ": larger than a model file can be (1 MiB)"};
-    }
-    return {std::move(text), {}};
+    return modelfile::readFileText(path, kMaxModelFileBytes, "a model file");
 }
 
 ModelResult loadModelFile(const std::string& path) {

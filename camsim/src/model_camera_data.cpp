@@ -5,9 +5,11 @@
 #include "camsim/flash_content.h"
 #include "preset_values.h"
 
-namespace camsim::modelfile {
+namespace camsim {
 
 namespace {
+
+using namespace modelfile;
 
 constexpr std::uint64_t kMaxInquiryValue = 0xFFF;  // minimum and maximum are 12 bits each
 constexpr unsigned kPresentBit = 31;
@@ -23,11 +25,6 @@ std::string indexed(const char* field, std::size_t index) {
 // The largest index an entry of a list of `count` may have (0 for an empty list).
 std::uint64_t lastIndex(std::size_t count) {
     return count == 0 ? 0 : count - 1;
-}
-
-bool readOptionalFlag(const json& object, const char* key, const std::string& field, bool absent) {
-    const json* value = find(object, key);
-    return value == nullptr ? absent : readFlag(*value, subfield(field, key));
 }
 
 VideoFormat readFormat(const json& value, const std::string& field) {
@@ -155,11 +152,11 @@ void readPresets(const json& object, Model& model) {
 
 }  // namespace
 
-void readCameraData(const json& object, Model& model) {
+void readCameraData(const modelfile::json& object, Model& model) {
     readFormats(object, model);
     readOptionalNumber(object, "basicFunctionInquiry", "", model.basicFunctionInquiry, kMaxU32);
     readFeatureInquiry(object, model);
     readPresets(object, model);
 }
 
-}  // namespace camsim::modelfile
+}  // namespace camsim

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "camsim/model.h"
-#include "json_fields.h"
+#include "modelfile/json_fields.h"
 
-namespace camsim::modelfile {
+namespace camsim {
 
 // The model's firmware version must already be read: it selects the preset layout.
-void readCameraData(const json& object, Model& model);
+void readCameraData(const modelfile::json& object, Model& model);
 
-}  // namespace camsim::modelfile
+}  // namespace camsim

@@ -55,9 +55,15 @@ CameraServer* Simulator::Impl::plugNext(const Model& model, const FlashImage& fl
         error = "no camera numbers left: " + socketName(kLastCameraNumber) + " was the last";
         return nullptr;
     }
-    for (const auto& plugged : cameras) {
-        if (!flashFile.empty() && plugged->isPlugged() && plugged->flashFile() == flashFile) {
-            error = flashFile + " is already the flash of " + plugged->socketPath();
+    auto plugged = std::count_if(cameras.begin(), cameras.end(), [](const auto& camera) { return camera->isPlugged(); });
+    if (static_cast<std::size_t>(plugged) >= kMaxPluggedCameras) {
+        error = "no more than " + std::to_string(kMaxPluggedCameras) +
+                " cameras can be plugged at once; unplug one first";
+        return nullptr;
+    }
+    for (const auto& camera : cameras) {
+        if (!flashFile.empty() && camera->isPlugged() && camera->flashFile() == flashFile) {
+            error = flashFile + " is already the flash of " + camera->socketPath();
             return nullptr;
         }
     }

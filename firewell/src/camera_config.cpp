@@ -1,9 +1,10 @@
 #include "camera_config.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
+#include <sys/stat.h>
+
+#include "modelfile/file_text.h"
 #include "platform/runtime_dir.h"
 #include "platform/trace.h"
 
@@ -65,13 +66,17 @@ std::vector<std::string> configuredModelFiles() {
         platform::trace("Firewell: no runtime directory for the cameras file: %s\n", error.c_str());
         return {};
     }
-    std::ifstream file(*runtime + "/" + kCamerasFileName);
-    if (!file) {
+    const std::string path = *runtime + "/" + kCamerasFileName;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return {};  // no cameras file: no cameras
+    }
+    modelfile::FileText file = modelfile::readFileText(path, kMaxCamerasFileBytes, "a cameras file");
+    if (!file.text) {
+        platform::trace("Firewell: cameras file refused: %s\n", file.error.c_str());
         return {};
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return parseCamerasFile(text.str(), *runtime);
+    return parseCamerasFile(*file.text, *runtime);
 }
 
 }  // namespace firewell

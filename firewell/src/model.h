@@ -2,15 +2,18 @@
 // format-7 modes), feature inquiry words with their factory settings, the camera's own registers and the
 // initial content of its memory channels.
 //
-// A model file is one JSON object. Numbers are JSON numbers or "0x..." texts; keys that name numbers
-// (features, registers) are decimal or "0x...". Unknown fields refuse the model.
-//   "name"                  1 to 200 characters, not beginning with "USB" (required)
-//   "vendor"                second name text, up to 254 characters
+// A model file is one JSON object, read by the shared model file reader (modelfile/): a regular file of
+// at most 1 MiB; a key given twice in one object, an unknown field and a text with control characters
+// refuse the model. Numbers are JSON numbers or "0x..." texts; keys that name numbers (features,
+// registers) are decimal or "0x...".
+//   "name"                  1 to 200 bytes, not beginning with "USB" (required); the camera's name is
+//                           the model name and " #<position>", well within a descriptor's name text
+//   "vendor"                second name text, up to 254 bytes
 //   "modelCode", "serial"   16 and 24 bits, the identification block's bytes 3-4 and 5-7 (required)
 //   "firmwareVersion"       32 bits (required)
 //   "basicFunctionInquiry"  bits 0 to 3: the highest memory channel
 //   "inputStates"           8 bits, the input lines; "outputLines": 0 to 8 output lines
-//   "formats"               1 to 16 objects: "name" (up to 51 characters), "format" and "mode" (0 to 7,
+//   "formats"               1 to 16 objects: "name" (up to 51 bytes), "format" and "mode" (0 to 7,
 //                           each pair once), "frameRate" (1.875, 3.75, 7.5, 15, 30, 60, 120 or 240),
 //                           "width", "height", "transferBits" (8 or 16, default 8), "outputBits" (8 grey
 //                           or 24 colour, default 8), "pixelCode" (default 1); format 7 adds "maxWidth",
@@ -42,7 +45,6 @@ inline constexpr std::size_t kMaxFormats = 16;
 inline constexpr std::size_t kMaxFormatNameLength = 51;
 inline constexpr std::size_t kMaxModelNameLength = 200;
 inline constexpr std::size_t kMaxVendorLength = 254;
-inline constexpr std::uint32_t kMaxSerial = 0xFFFFFF;
 inline constexpr std::uint32_t kMaxImageSide = 8192;
 // The camera's own registers sit at these offsets from the base, below the format-7 blocks.
 inline constexpr std::uint32_t kFirstOwnRegister = 0x1000;
@@ -97,14 +99,15 @@ struct Model {
 
 struct ModelResult {
     std::optional<Model> model;
-    std::string error;  // why the model was refused
+    std::string error;  // why the model was refused: "<source>: <what is wrong>"
 };
 
 // Reads a model from its JSON text. Every field is checked; the first that breaks its rule refuses the
-// model with a text naming the field.
-ModelResult parseModel(const std::string& text);
+// model with a text naming `sourceName` and the field.
+ModelResult parseModel(const std::string& text, const std::string& sourceName);
 
-// Reads and parses a model file.
+// Reads and parses a model file (a regular file of at most 1 MiB, never waiting on a FIFO); the errors
+// name the path as given.
 ModelResult loadModelFile(const std::string& path);
 
 }  // namespace firewell

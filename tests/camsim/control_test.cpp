@@ -1,9 +1,14 @@
 // The control socket of the camsim program: its protocol, the commands it carries out on a simulator,
 // and its server and client talking to each other.
+#include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
+#include <thread>
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include "camera_control.h"
@@ -203,6 +208,22 @@ INSTANTIATE_TEST_SUITE_P(
                                   {},
                                   plugRequest("my model.json", kBrokenModel),
                                   "my model.json: field 'serial' must be 0..16777215"},
+                      // The faults of the JSON reader itself leave the cameras served as they are.
+                      RefusedCase{"NumberTooLargeToRead",
+                                  {plugRequest("mono.json", catalogueText("mono.json"))},
+                                  plugRequest("huge.json", R"({"name": "n", "modelCode": 1, "serial": 1e400,
+                                                              "firmwareVersion": 1})"),
+                                  "huge.json: field 'serial' holds a number too large to read (1e400)"},
+                      RefusedCase{"KeyGivenTwice",
+                                  {plugRequest("mono.json", catalogueText("mono.json"))},
+                                  plugRequest("twice.json", R"({"name": "n", "modelCode": 1, "serial": 1,
+                                                               "serial": 2, "firmwareVersion": 1})"),
+                                  "twice.json: field 'serial' is given twice"},
+                      RefusedCase{"NameThatSplitsTheListing",
+                                  {},
+                                  plugRequest("tab.json", R"({"name": "a\tb", "modelCode": 1, "serial": 1,
+                                                             "firmwareVersion": 1})"),
+                                  "tab.json: field 'name' may not contain control characters"},
                       RefusedCase{"ModelWhoseFlashIsInUse",
                                   {plugRequest("mono.json", catalogueText("mono.json"))},
                                   plugRequest("mono.json", catalogueText("mono.json")),
@@ -251,6 +272,9 @@ protected:
         ASSERT_TRUE(server) << error;
         ASSERT_TRUE(server->start(
             [this](const ControlRequest& request) {
+                if (throwNext.exchange(false)) {
+                    throw std::runtime_error("broken handler");
+                }
                 std::lock_guard lock(mutex);
                 received.push_back(request);
                 return ControlReply{true, "seen " + request.cameraName};
@@ -284,9 +308,45 @@ protected:
 
     test::TempDir dir;
     std::string path = dir.path() + "/" + kControlSocketName;
-    std::unique_ptr<ControlServer> server;
     std::mutex mutex;
     std::vector<ControlRequest> received;
+    std::atomic<bool> throwNext{false};
+    std::unique_ptr<ControlServer> server;  // last, so that it stops before what its handler touches goes
+};
+
+// A client that announces a request of 1000 bytes and then sends it a byte every 50 ms, never finishing
+// it, until the server is done with it (answers or closes) or the client is destroyed.
+class TricklingClient {
+public:
+    explicit TricklingClient(const std::string& path) : fd_(platform::openDevice(path)) {
+        thread_ = std::thread([this] { trickle(); });
+    }
+    ~TricklingClient() {
+        stop_.store(true);
+        thread_.join();
+        platform::closeDevice(fd_);
+    }
+    TricklingClient(const TricklingClient&) = delete;
+    TricklingClient& operator=(const TricklingClient&) = delete;
+
+    bool dropped() const { return dropped_.load(); }
+
+private:
+    void trickle() {
+        Bytes length = le32(1000);
+        bool alive = fd_ >= 0 && platform::sendAll(fd_, length.data(), length.size());
+        while (alive && !stop_.load()) {
+            std::uint8_t byte = '{';
+            pollfd watch{fd_, POLLIN, 0};
+            alive = ::send(fd_, &byte, 1, MSG_NOSIGNAL) == 1 && ::poll(&watch, 1, 50) == 0;
+        }
+        dropped_.store(!alive);
+    }
+
+    int fd_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> dropped_{false};
+    std::thread thread_;
 };
 
 TEST_F(ControlSocketTest, ARequestReachesTheHandlerAndItsReplyTheClient) {
@@ -319,6 +379,47 @@ TEST_F(ControlSocketTest, MalformedRequestsAreAnsweredWithoutReachingTheHandler)
     EXPECT_EQ(rawExchange(le32(kMaxControlPayload + 1)), (ControlReply{false, "malformed request"}));
     EXPECT_TRUE(requests().empty());
     EXPECT_TRUE(exchangeControl(path, ControlRequest{}).reply) << "still answering";
+}
+
+// A client that trickles its request holds only its own connection, and only up to the request bound.
+TEST_F(ControlSocketTest, ATricklingClientHoldsUpNobody) {
+    TricklingClient trickler(path);
+    ControlExchange listed = exchangeControl(path, ControlRequest{});
+    EXPECT_TRUE(listed.reply) << listed.error;
+    EXPECT_TRUE(testsupport::eventually([&] { return trickler.dropped(); }, 3 * kRequestTimeoutMs))
+        << "dropped once its request is overdue";
+}
+
+// The reply to this client is larger than the socket holds, and the client never reads it.
+TEST_F(ControlSocketTest, AClientThatNeverReadsItsReplyHoldsUpNobody) {
+    int fd = platform::openDevice(path);
+    ASSERT_GE(fd, 0);
+    Bytes request = encodeControlRequest(unplugRequest(std::string(kMaxModelFileBytes, 'n')));
+    ASSERT_TRUE(platform::sendAll(fd, request.data(), request.size()));
+    ControlExchange listed = exchangeControl(path, ControlRequest{});
+    EXPECT_TRUE(listed.reply) << listed.error;
+    platform::closeDevice(fd);
+}
+
+// More stalled clients than are served at once: they are dropped at their bound, and the others answered.
+TEST_F(ControlSocketTest, StalledClientsBeyondTheLimitAreDroppedInTurn) {
+    std::vector<std::unique_ptr<TricklingClient>> tricklers;
+    for (std::size_t i = 0; i < kMaxClients + 2; ++i) {
+        tricklers.push_back(std::make_unique<TricklingClient>(path));
+    }
+    ControlExchange listed = exchangeControl(path, ControlRequest{});
+    EXPECT_TRUE(listed.reply) << listed.error;
+    for (const auto& trickler : tricklers) {
+        EXPECT_TRUE(testsupport::eventually([&] { return trickler->dropped(); }, 3 * kRequestTimeoutMs));
+    }
+}
+
+TEST_F(ControlSocketTest, WhatTheHandlerThrowsIsAnsweredAsAnError) {
+    throwNext.store(true);
+    ControlExchange failed = exchangeControl(path, unplugRequest("cam-0001"));
+    EXPECT_EQ(failed.reply, (ControlReply{false, "cannot carry out the request: broken handler"})) << failed.error;
+    ControlExchange next = exchangeControl(path, unplugRequest("cam-0002"));
+    EXPECT_EQ(next.reply, (ControlReply{true, "seen cam-0002"})) << next.error;
 }
 
 }  // namespace

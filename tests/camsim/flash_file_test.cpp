@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "camsim_requests.h"
+#include "fifo_guard.h"
 
 namespace camsim {
 namespace {
@@ -97,6 +98,18 @@ TEST_F(FlashFileTest, ADirectoryIsNoFlashImage) {
     FlashFileResult opened = openFlashFile(path, fresh);
     EXPECT_FALSE(opened.image);
     EXPECT_EQ(opened.error, path + ": not a flash image (a file of 50688 bytes)");
+}
+
+// Nobody writes to the FIFO: opening it must not wait for a writer.
+TEST_F(FlashFileTest, AFifoIsRefusedWithoutWaitingForAWriter) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    FlashFileResult opened;
+    EXPECT_TRUE(testsupport::returnsWithoutAWriter(path, [&] { opened = openFlashFile(path, fresh); }));
+    EXPECT_FALSE(opened.image);
+    EXPECT_EQ(opened.error, path + ": not a flash image (a file of 50688 bytes)");
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "left as it is";
 }
 
 }  // namespace

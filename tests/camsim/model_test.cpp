@@ -10,8 +10,10 @@
 #include "camsim/simulator.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "camsim_requests.h"
+#include "fifo_guard.h"
 
 namespace camsim {
 namespace {
@@ -222,10 +224,45 @@ TEST(ModelParsing, OptionalFieldsDefaultToZeroAndEmpty) {
     EXPECT_EQ(parsed.model->informationBlock, std::nullopt);
 }
 
-// A valid model with `extra` merged in after its own fields; a field given twice keeps the later value.
+// Whether the members `text` ("key": value, ...) give `key` themselves, not inside a value.
+bool givesKey(const std::string& text, const std::string& key) {
+    const std::string quoted = "\"" + key + "\":";
+    int depth = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (depth == 0 && text.compare(at, quoted.size(), quoted) == 0) {
+            return true;
+        }
+        if (text[at] == '"') {
+            at = text.find('"', at + 1);  // the test texts escape no quotes
+            if (at == std::string::npos) {
+                break;
+            }
+        } else if (text[at] == '{' || text[at] == '[') {
+            ++depth;
+        } else if (text[at] == '}' || text[at] == ']') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// The fields of `base` ("key": value) that `extra` does not give, then `extra`: an object's members with
+// `extra` merged over them (a key given twice is an error of its own).
+std::string mergedFields(const std::vector<std::pair<std::string, std::string>>& base, const std::string& extra) {
+    std::string fields;
+    for (const auto& [key, value] : base) {
+        if (!givesKey(extra, key)) {
+            fields += (fields.empty() ? "" : ", ") + ("\"" + key + "\": " + value);
+        }
+    }
+    return fields + (extra.empty() ? "" : (fields.empty() ? "" : ", ") + extra);
+}
+
+// A valid model with `extra` merged over its own fields.
 std::string modelWith(const std::string& extra) {
-    return R"({"name": "n", "modelCode": 1, "serial": 2, "firmwareVersion": 3)" +
-           (extra.empty() ? std::string() : ", " + extra) + "}";
+    return "{" +
+           mergedFields({{"name", "\"n\""}, {"modelCode", "1"}, {"serial", "2"}, {"firmwareVersion", "3"}}, extra) +
+           "}";
 }
 
 std::string repeated(const std::string& text, int count) {
@@ -238,9 +275,15 @@ std::string repeated(const std::string& text, int count) {
 
 // A valid model with one format whose fields are `fields` merged over a good one.
 std::string formatWith(const std::string& fields) {
-    return modelWith(R"("formats": [{"name": "f", "width": 640, "height": 480, "transferBits": 8,
-                                      "outputBits": 8, "pixelCode": 1)" +
-                     (fields.empty() ? std::string() : ", " + fields) + "}]");
+    return modelWith(R"("formats": [{)" +
+                     mergedFields({{"name", "\"f\""},
+                                   {"width", "640"},
+                                   {"height", "480"},
+                                   {"transferBits", "8"},
+                                   {"outputBits", "8"},
+                                   {"pixelCode", "1"}},
+                                  fields) +
+                     "}]");
 }
 
 struct MalformedCase {
@@ -318,10 +361,22 @@ INSTANTIATE_TEST_SUITE_P(
                       "field 'identificationBytes.17' overlaps another entry at byte 17"},
         MalformedCase{"IdentificationByteTooBig", modelWith(R"("identificationBytes": {"8": [256]})"),
                       "field 'identificationBytes.8' must be 0..255"},
-        MalformedCase{"NameLongerThanTheDescriptor", modelWith("\"name\": \"" + std::string(256, 'n') + "\""),
-                      "field 'name' must be at most 255 characters"},
+        // The name, "-N" and a zero must fit the descriptor's 252-byte name text, or the camera can
+        // never be opened.
+        MalformedCase{"NameTooLongToOpen", modelWith("\"name\": \"" + std::string(250, 'n') + "\""),
+                      "field 'name' must be at most 249 bytes"},
         MalformedCase{"NameWithZeroCharacter", modelWith(R"("name": "a\u0000b")"),
-                      "field 'name' may not contain a zero character"},
+                      "field 'name' may not contain control characters"},
+        MalformedCase{"NameWithLineBreak", modelWith(R"("name": "a\nb")"),
+                      "field 'name' may not contain control characters"},
+        MalformedCase{"NameWithTab", modelWith(R"("name": "a\tb")"), "field 'name' may not contain control characters"},
+        MalformedCase{"FormatNameWithLineBreak", formatWith(R"("name": "f\r")"),
+                      "field 'formats[0].name' may not contain control characters"},
+        MalformedCase{"SerialTooLargeToRead", modelWith(R"("serial": 1e400)"),
+                      "field 'serial' holds a number too large to read (1e400)"},
+        MalformedCase{"KeyGivenTwice", modelWith(R"("serial": 5, "serial": 5)"), "field 'serial' is given twice"},
+        MalformedCase{"RegisterKeyGivenTwice", modelWith(R"("registers": {"0x01": 1, "0x01": 2})"),
+                      "field 'registers.0x01' is given twice"},
         MalformedCase{"FormatsNotArray", modelWith(R"("formats": {})"), "field 'formats' must be an array"},
         MalformedCase{"SeventeenFormats", modelWith(R"("formats": [{})" + repeated(", {}", 16) + "]"),
                       "field 'formats' may hold at most 16 entries"},
@@ -330,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"FormatWithoutName", modelWith(R"("formats": [{"width": 1}])"),
                       "field 'formats[0].name' is missing"},
         MalformedCase{"FormatNameTooLong", formatWith("\"name\": \"" + std::string(52, 'f') + "\""),
-                      "field 'formats[0].name' must be at most 51 characters"},
+                      "field 'formats[0].name' must be at most 51 bytes"},
         MalformedCase{"FormatWidthZero", formatWith(R"("width": 0)"),
                       "field 'formats[0].width' must be 1..65535"},
         MalformedCase{"FormatHeightAbove16Bits", formatWith(R"("height": 65536)"),
@@ -414,11 +469,32 @@ TEST(ModelFile, MissingFileNamesThePath) {
     EXPECT_EQ(loaded.error, path + ": cannot open: No such file or directory");
 }
 
-TEST(ModelFile, ADirectoryIsNotAModel) {
+TEST(ModelParsing, TheLongestNameThatCanBeOpenedIsTaken) {
+    ModelResult parsed = parseModel(modelWith("\"name\": \"" + std::string(249, 'n') + "\""), "m.json");
+    ASSERT_TRUE(parsed.model) << parsed.error;
+    EXPECT_EQ(parsed.model->name.size(), 249u);
+}
+
+TEST(ModelFile, OnlyARegularFileIsAModel) {
     test::TempDir dir;
-    ModelResult loaded = loadModelFile(dir.path());
+    std::string fifo = dir.path() + "/fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {dir.path(), fifo}) {
+        SCOPED_TRACE(path);
+        ModelResult loaded;
+        EXPECT_TRUE(testsupport::returnsWithoutAWriter(path, [&] { loaded = loadModelFile(path); }));
+        EXPECT_FALSE(loaded.model);
+        EXPECT_EQ(loaded.error, path + ": not a regular file");
+    }
+}
+
+TEST(ModelFile, AFileAboveTheCapIsRefused) {
+    test::TempDir dir;
+    std::string path = dir.path() + "/large.json";
+    std::ofstream(path) << modelWith("") << std::string(kMaxModelFileBytes, ' ');
+    ModelResult loaded = loadModelFile(path);
     EXPECT_FALSE(loaded.model);
-    EXPECT_EQ(loaded.error, dir.path() + ": cannot read: Is a directory");
+    EXPECT_EQ(loaded.error, path + ": larger than a model file can be (1 MiB)");
 }
 
 TEST(ModelFile, ErrorsInTheFileNameThePath) {

@@ -94,6 +94,18 @@ public:
         return waited > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Waits up to `timeoutMs` for the program to end by itself; its exit status, or -1 when it is still
+    // running (it is then killed) or did not exit normally.
+    int exitWithin(int timeoutMs) {
+        int status = 0;
+        bool ended = testsupport::eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, timeoutMs);
+        if (!ended) {
+            return -1;  // the destructor kills it
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
     std::string restOfError() { return readAll(err_); }
     std::string restOfOutput() { return readAll(out_); }
 
@@ -223,6 +235,19 @@ TEST_F(ProgramTest, AFlashFileThatIsNoFlashImageStopsIt) {
     Outcome outcome = runToEnd({"--device-dir", devices, "--flash-dir", flash, mono});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.err, "camsim: " + broken + ": not a flash image (a file of 50688 bytes)\n");
+    EXPECT_TRUE(platform::listDeviceSockets(devices).empty());
+}
+
+// A FIFO in place of the flash file stops the program at once, before the stop signals are taken over
+// for serving: it never waits for a writer.
+TEST_F(ProgramTest, AFlashFileThatIsAFifoStopsIt) {
+    ASSERT_EQ(::mkdir(flash.c_str(), 0700), 0);
+    std::string fifo = flash + "/" + monoFlash;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Program program({"--device-dir", devices, "--flash-dir", flash, mono});
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.exitWithin(kOutputWaitMs), 1);
+    EXPECT_EQ(program.restOfError(), "camsim: " + fifo + ": not a flash image (a file of 50688 bytes)\n");
     EXPECT_TRUE(platform::listDeviceSockets(devices).empty());
 }
 

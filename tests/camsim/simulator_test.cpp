@@ -94,6 +94,31 @@ TEST_F(SimulatorTest, RecordsEveryRequestInOrderWithItsBytes) {
     EXPECT_TRUE(camera.requests().empty());
 }
 
+// The log keeps the last kMaxLoggedRequests requests, and of a large input its start and its length.
+TEST_F(SimulatorTest, TheRequestLogIsCapped) {
+    SimulatedCamera& camera = simulator.plug(testModel());
+    Handle handle(camera.socketPath());
+    ASSERT_TRUE(handle.reply()) << "the oldest request, to be dropped";
+    Bytes large = commandInput({0x50, 9, 0x01});
+    large.resize(100000, 0xA5);
+    EXPECT_FALSE(handle.write(large)) << "no command of this size";
+    Bytes write = commandInput({0x7A, 9, 0x01});
+    for (std::size_t i = 1; i < kMaxLoggedRequests; ++i) {
+        ASSERT_TRUE(handle.write(write)) << i;
+    }
+
+    std::vector<RecordedRequest> log = camera.requests();
+    ASSERT_EQ(log.size(), kMaxLoggedRequests);
+    EXPECT_EQ(log.front().code, kIoctlWriteCommand) << "the oldest dropped first";
+    EXPECT_EQ(log.front().inputLength, large.size());
+    EXPECT_EQ(log.front().input, Bytes(large.begin(), large.begin() + kMaxLoggedInputBytes));
+    EXPECT_EQ(log.back().input, write);
+    EXPECT_EQ(log.back().inputLength, write.size());
+    ASSERT_TRUE(handle.write(write));
+    EXPECT_EQ(camera.requests().size(), kMaxLoggedRequests);
+    EXPECT_EQ(camera.requests().front().input, write) << "the large one dropped in turn";
+}
+
 TEST_F(SimulatorTest, CommandsChangeTheStateTheAccessorsShow) {
     SimulatedCamera& camera = simulator.plug(testModel());
     Handle handle(camera.socketPath());
@@ -295,6 +320,21 @@ TEST_F(SimulatorTest, NumbersAreNeverGivenTwice) {
     EXPECT_EQ(simulator.find("cam-0002"), &second);
     EXPECT_EQ(simulator.find("cam-0003"), nullptr);
     EXPECT_EQ(simulator.find("0001"), nullptr);
+}
+
+TEST_F(SimulatorTest, NoMoreThanTheCapArePluggedAtOnce) {
+    std::vector<SimulatedCamera*> plugged;
+    for (std::size_t i = 0; i < kMaxPluggedCameras; ++i) {
+        plugged.push_back(&simulator.plug(testModel()));
+    }
+    std::string error;
+    EXPECT_EQ(simulator.tryPlug(testModel(), error), nullptr);
+    EXPECT_EQ(error, "no more than 64 cameras can be plugged at once; unplug one first");
+    EXPECT_EQ(simulator.tryReplug(*plugged.front(), error), nullptr) << "still plugged";
+    ASSERT_TRUE(simulator.unplug(*plugged.front()));
+    EXPECT_NE(simulator.tryPlug(testModel(), error), nullptr) << error;
+    EXPECT_EQ(simulator.tryPlug(testModel(), error), nullptr);
+    EXPECT_EQ(platform::listDeviceSockets(devices).size(), kMaxPluggedCameras);
 }
 
 TEST_F(SimulatorTest, ReplugKeepsTheFlashUnderANewNameAndStartsTheRestAfresh) {

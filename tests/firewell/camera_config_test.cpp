@@ -4,13 +4,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "camera_config.h"
+#include "camera_set.h"
+#include "fifo_guard.h"
+#include "firewell_models.h"
 #include "test_support.h"
 
 namespace firewell {
@@ -77,6 +82,43 @@ TEST_F(FirewellConfiguredModels, SelectionOrder) {
         }
         EXPECT_EQ(configuredModelFiles(), c.paths);
     }
+}
+
+// The cameras file is read only when it is a regular file of at most kMaxCamerasFileBytes; anything else
+// gives no cameras at once, never waiting on a FIFO or reading a device without end.
+TEST_F(FirewellConfiguredModels, ACamerasFileThatIsNoRegularFileOrTooLargeGivesNoCameras) {
+    unsetVariable();
+    const std::string file = dir.file("rt") + "/" + kCamerasFileName;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a link to a device", [&] { std::filesystem::create_symlink("/dev/zero", file); }},
+        {"a file above the cap",
+         [&] { writeCamerasFile("/m/a.json\n" + std::string(kMaxCamerasFileBytes, '#')); }},
+    };
+    writeCamerasFile("");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        c.make();
+        Paths paths{"unread"};
+        EXPECT_TRUE(testsupport::returnsWithoutAWriter(file, [&] { paths = configuredModelFiles(); }));
+        EXPECT_EQ(paths, Paths{});
+    }
+}
+
+// Model files named by the variable are read the same way: a FIFO or a device is left out at once.
+TEST_F(FirewellConfiguredModels, ModelFilesThatAreNoRegularFilesAreLeftOut) {
+    const std::string fifo = dir.file("fifo.json");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string model = test::writeModel(dir.path(), "small.json", test::smallModel());
+    std::size_t served = 0;
+    EXPECT_TRUE(testsupport::returnsWithoutAWriter(
+        fifo, [&] { served = CameraSet({fifo, "/dev/zero", model}).size(); }));
+    EXPECT_EQ(served, 1u) << "only the regular model file";
 }
 
 }  // namespace

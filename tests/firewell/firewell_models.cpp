@@ -37,7 +37,7 @@ json smallModel() {
 }
 
 Model parsed(const json& model) {
-    ModelResult result = parseModel(model.dump());
+    ModelResult result = parseModel(model.dump(), "test.json");
     EXPECT_TRUE(result.model) << result.error;
     return result.model.value_or(Model{});
 }

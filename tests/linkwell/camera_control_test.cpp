@@ -35,9 +35,10 @@ const std::string kFormats =
 
 // A camera of the given firmware with those three formats and the given inquiry words and presets.
 std::string controlModel(unsigned firmware, const std::string& inquiry, const std::string& presets,
-                         const std::string& extra = "") {
+                         const std::string& extra = "", unsigned basicFunctionInquiry = 3) {
     return R"({"name": "Control camera", "modelCode": 2, "serial": 9, "firmwareVersion": )" + std::to_string(firmware) +
-           R"(, "formats": [)" + kFormats + R"(], "basicFunctionInquiry": 3, "featureInquiry": {)" + inquiry +
+           R"(, "formats": [)" + kFormats + R"(], "basicFunctionInquiry": )" + std::to_string(basicFunctionInquiry) +
+           R"(, "featureInquiry": {)" + inquiry +
            R"(}, "presets": [)" + presets + "]" + extra + "}";
 }
 
@@ -446,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SaveCase{"WithinTheCamera", controlModel(3, kInquiry, kPreset), 1, 1},
         SaveCase{"AboveTheHighestMemoryChannel",
-                 controlModel(3, kInquiry, kPreset, R"(, "basicFunctionInquiry": 1)"), 2, 0},
+                 controlModel(3, kInquiry, kPreset, "", 1), 2, 0},
         SaveCase{"IndexAboveThree", controlModel(3, kInquiry, kPreset), 4, 0},
         SaveCase{"BrightnessOutOfRange",
                  controlModel(3, kInquiry, R"({"Width": 640, "Height": 480, "Shutter": 100, "Brightness": 250,)"
@@ -492,7 +493,10 @@ TEST_F(CameraControl, ASavedPresetIsWhatTheNextProcessApplies) {
 TEST_F(CameraControl, LoadingSendsThePresetAndMarksItForReload) {
     std::string second = R"({"Left": 0, "Top": 0, "Width": 320, "Height": 240, "Shutter": 90, "Brightness": 60,)"
                          R"( "Gain": 30, "Format": 1, "FrameExposure": 2, "TriggerMode": 1, "uiStateComplete": 2})";
-    open(controlModel(3, kInquiry + R"(, "0x81C": {"min": 1, "max": 1024, "flag29": true})", kPreset + ", " + second));
+    std::string inquiry = kInquiry;
+    const std::string shutter = R"("0x81C": {"min": 1, "max": 1024})";
+    inquiry.replace(inquiry.find(shutter), shutter.size(), R"("0x81C": {"min": 1, "max": 1024, "flag29": true})");
+    open(controlModel(3, inquiry, kPreset + ", " + second));
     linkwell::sharedData()->bReloadSaveData[0] = 0;
     ASSERT_EQ(USBLoadParams(kName, 1), 1);
     EXPECT_EQ(valueCommands(*camera),

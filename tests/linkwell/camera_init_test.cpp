@@ -67,8 +67,10 @@ TEST_F(CameraInit, NoCameraListsNothing) { EXPECT_TRUE(listCameras().empty()); }
 // A suffix that does not fit in the 252-byte name text with its terminator is not appended.
 TEST_F(CameraInit, LongNamesAreListedWithoutSuffix) {
     for (std::size_t length : {249u, 250u, 253u}) {
-        std::string name(length, 'n');
-        plug(modelFrom(R"({"name": ")" + name + R"(", "modelCode": 1, "serial": 1, "firmwareVersion": 3})"));
+        // Longer than a model file may give (its reader refuses what cannot be opened): set directly.
+        camsim::Model model = modelFrom(R"({"name": "n", "modelCode": 1, "serial": 1, "firmwareVersion": 3})");
+        model.name = std::string(length, 'n');
+        plug(model);
     }
     auto names = listCameras();
     ASSERT_EQ(names.size(), 3u);

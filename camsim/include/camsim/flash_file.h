@@ -16,7 +16,8 @@ struct FlashFileResult {
 };
 
 // The image in the file at `path`; when there is no such file, it is created holding `fresh`, which is
-// returned. A file of another size is refused, not overwritten.
+// returned. A file of another size, or anything but a regular file (a FIFO is refused at once, never
+// waited on), is refused, not overwritten.
 FlashFileResult openFlashFile(const std::string& path, const FlashImage& fresh);
 
 // Replaces the file's content with `image`; the error text when that fails (the file is then unchanged).

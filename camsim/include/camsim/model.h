@@ -1,12 +1,15 @@
 // A simulated camera model: what a camera of that kind is and how it starts, read from a model file
-// (JSON). The file is one object with named keys; every number may be written as a JSON number or as a
+// (JSON; read by the shared model file reader, modelfile/: a regular file of at most 1 MiB, a key given
+// twice in one object refused). The file is one object with named keys; every number may be written as a JSON number or as a
 // "0x…" hexadecimal string, and object keys that name numbers (registers, identifiers, offsets) may be
 // decimal or "0x…". Unknown keys are refused, at every level, so a misspelt key is reported rather than
 // ignored.
 //
 //   {
-//     "name": "Colour camera",            text of 1 to 255 characters, required: the camera's name as its
-//                                         flash record gives it (the library appends "-N" when listing it)
+//     "name": "Colour camera",            text of 1 to 249 bytes without control characters, required: the
+//                                         camera's name as its flash record gives it (the library appends
+//                                         "-N" when listing it, and the whole must fit the descriptor's
+//                                         252-byte name text with its terminating zero)
 //     "modelCode": "0x000a",              0..65535, required: identification bytes 3 and 4
 //     "serial": 1021,                     0..16777215, required: identification bytes 5 to 7
 //     "firmwareVersion": 3,               0..4294967295, required; 1 selects the basic preset layout
@@ -23,7 +26,7 @@
 //                                         identification memory; may not touch bytes 3 to 7 (model code
 //                                         and serial) nor run past byte 255
 //     "formats": [ {                      optional, up to 16 video formats in the order of the record:
-//         "name": "1280 x 1024",          text of 1 to 51 characters, required
+//         "name": "1280 x 1024",          text of 1 to 51 bytes without control characters, required
 //         "width": 1280, "height": 1024,  1..65535, required: the fixed size, or a partial format's window
 //         "transferBits": 8,              8 or 16, required: bits per pixel as the camera sends them
 //         "outputBits": 24,               8 or 24, required: 8 monochrome, 24 colour
@@ -73,15 +76,18 @@
 #include <string>
 #include <vector>
 
+#include "modelfile/file_text.h"
+
 namespace camsim {
 
-inline constexpr std::uint32_t kMaxSerial = 0xFFFFFF;
 inline constexpr std::size_t kMaxFormats = 16;
 inline constexpr std::size_t kMaxPresets = 4;
-inline constexpr std::size_t kMaxNameLength = 255;       // the whole camera descriptor
+// The name, the "-N" the library appends to it and the terminating zero fill the descriptor's 252-byte name
+// text at most: a longer name could never be opened.
+inline constexpr std::size_t kMaxNameLength = 249;
 inline constexpr std::size_t kMaxFormatNameLength = 51;  // 52 bytes with the terminating zero
 inline constexpr std::uint32_t kDefaultFrameRate = 25;
-inline constexpr std::size_t kMaxModelFileBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxModelFileBytes = modelfile::kMaxModelFileBytes;
 inline constexpr std::uint8_t kMaxOutputSignals = 0x0F;  // four outputs
 inline constexpr std::size_t kMaxInformationWords = 64;
 
@@ -171,12 +177,10 @@ struct ModelResult {
 ModelResult parseModel(const std::string& jsonText, const std::string& sourceName);
 
 // Either the text of a model file or the reason there is none: "<path>: <what is wrong>".
-struct ModelTextResult {
-    std::optional<std::string> text;
-    std::string error;
-};
+using ModelTextResult = modelfile::FileText;
 
-// Reads the file at `path` (a model file is at most 1 MiB); errors name the path as given.
+// Reads the file at `path`: a regular file (never waits on a FIFO) of at most 1 MiB; errors name the
+// path as given.
 ModelTextResult readModelFile(const std::string& path);
 
 // Reads and parses the file at `path`; errors name the path as given.

@@ -18,10 +18,18 @@
 
 namespace camsim {
 
+// The request log of a camera is capped, so that a long run or a peer sending large requests cannot
+// make it grow without end: it keeps the last kMaxLoggedRequests requests (the oldest are dropped) and
+// of each request's input its first kMaxLoggedInputBytes bytes with the whole length. Every request the
+// library sends (commands of at most 64 data bytes with their 8-byte header, stream starts) is kept whole.
+inline constexpr std::size_t kMaxLoggedRequests = 10000;
+inline constexpr std::size_t kMaxLoggedInputBytes = 256;
+
 // One request as the camera received it, in arrival order.
 struct RecordedRequest {
     std::uint32_t code = 0;            // driver control code
-    std::vector<std::uint8_t> input;   // the request's input bytes, exactly as sent
+    std::vector<std::uint8_t> input;   // the request's input bytes as sent, the first kMaxLoggedInputBytes
+    std::uint32_t inputLength = 0;     // the length of the whole input
     std::uint32_t outputCapacity = 0;  // the output room the caller offered
 };
 
@@ -37,8 +45,9 @@ public:
     virtual const Model& model() const = 0;
     virtual bool isPlugged() const = 0;
 
-    // Every request received since the camera was plugged or the log was last cleared, except the video
-    // reads: a stream sends them many times a second, so they are only counted.
+    // The requests received since the camera was plugged or the log was last cleared, at most the last
+    // kMaxLoggedRequests, except the video reads: a stream sends them many times a second, so they are
+    // only counted.
     virtual std::vector<RecordedRequest> requests() const = 0;
     // Video reads received, and those answered with a transfer, since the camera was plugged or the log
     // was last cleared.
@@ -116,9 +125,13 @@ public:
 // so that each camera keeps its own presets from one run to the next.
 std::string flashFileName(const Model& model);
 
+// At most this many cameras are plugged at once (each is served by threads of its own); a plug beyond
+// is refused until one is unplugged.
+inline constexpr std::size_t kMaxPluggedCameras = 64;
+
 // Serves simulated cameras in one device directory. Cameras are named cam-0001, cam-0002, … in plug
 // order; a number is never given twice by one simulator, so the names sort in plug order and a camera
-// plugged again gets a new one (cam-9999 is the last). The simulator owns every camera it plugged,
+// plugged again gets a new one (cam-9999 is the last). At most kMaxPluggedCameras are plugged at once. The simulator owns every camera it plugged,
 // unplugged ones included, so that references to them stay valid until it is destroyed. Destroying the
 // simulator unplugs every camera and removes their sockets. Thread-safe.
 class Simulator {
@@ -133,7 +146,8 @@ public:
     // memory, built from the model.
     SimulatedCamera& plug(const Model& model);
     // As plug, for callers that must survive a failure (the device directory refused, the socket not
-    // creatable, no camera number left): nullptr with the reason in `error`. plug itself aborts with
+    // creatable, no camera number left, kMaxPluggedCameras plugged already): nullptr with the reason in
+    // `error`. plug itself aborts with
     // that reason, since a test fixture that cannot serve its camera cannot go on.
     SimulatedCamera* tryPlug(const Model& model, std::string& error);
 

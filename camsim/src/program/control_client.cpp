@@ -4,18 +4,19 @@
 
 #include "control_frame_io.h"
 #include "platform/device_socket.h"
-#include "platform/device_wire.h"
 #include "platform/ipc/peer_credentials.h"
 
 namespace camsim {
 
 namespace {
 
-// How long the serving camsim may take to carry out a request (plugging creates a flash file).
-constexpr int kReplyTimeoutMs = 30000;
+// How long the serving camsim may take to take the request, and to carry it out and answer (plugging
+// creates a flash file).
+constexpr int kSendTimeoutMs = 10000;
+constexpr int kAnswerTimeoutMs = 30000;
 
 ControlExchange receiveReply(int fd, const std::string& socketPath) {
-    std::optional<std::vector<std::uint8_t>> payload = receiveControlPayload(fd, kReplyTimeoutMs);
+    std::optional<std::vector<std::uint8_t>> payload = receiveControlPayload(fd, kAnswerTimeoutMs);
     if (!payload) {
         return {std::nullopt, "no reply from the camsim at " + socketPath};
     }
@@ -37,7 +38,7 @@ ControlExchange exchangeControl(const std::string& socketPath, const ControlRequ
     std::vector<std::uint8_t> frame = encodeControlRequest(request);
     if (!platform::peerIsSameUser(fd)) {
         exchange.error = socketPath + " is served by another user";
-    } else if (!platform::sendAll(fd, frame.data(), frame.size())) {
+    } else if (!sendControlFrame(fd, frame, kSendTimeoutMs)) {
         exchange.error = "no reply from the camsim at " + socketPath;
     } else {
         exchange = receiveReply(fd, socketPath);

@@ -1,4 +1,6 @@
-// Receiving one frame of the control protocol (control_protocol.h) from a connected socket.
+// Receiving and sending one frame of the control protocol (control_protocol.h) on a connected socket,
+// each bounded in time as a whole: a peer that trickles its bytes or stops reading cannot hold the other
+// side longer than the bound.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +10,11 @@
 namespace camsim {
 
 // The payload of the next frame on `fd`; nullopt when the peer closes, announces a payload above the
-// limit, or leaves `timeoutMs` without sending what it owes.
+// limit, or has not sent the whole frame `timeoutMs` after the call.
 std::optional<std::vector<std::uint8_t>> receiveControlPayload(int fd, int timeoutMs);
+
+// Sends the whole frame; false when the peer goes away or has not taken all of it `timeoutMs` after the
+// call.
+bool sendControlFrame(int fd, const std::vector<std::uint8_t>& frame, int timeoutMs);
 
 }  // namespace camsim

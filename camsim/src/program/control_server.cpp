@@ -1,29 +1,17 @@
 #include "control_server.h"
 
+#include <new>
 #include <system_error>
 #include <vector>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "control_frame_io.h"
-#include "platform/device_wire.h"
 #include "platform/ipc/peer_credentials.h"
 #include "socket_listener.h"
 
 namespace camsim {
-
-namespace {
-
-// How long a connected client may take to send its request.
-constexpr int kRequestTimeoutMs = 5000;
-
-// The request on a connection; nullopt when the client sent a malformed one (or none, or too late).
-std::optional<ControlRequest> receiveRequest(int fd) {
-    std::optional<std::vector<std::uint8_t>> payload = receiveControlPayload(fd, kRequestTimeoutMs);
-    return payload ? decodeControlRequest(*payload) : std::nullopt;
-}
-
-}  // namespace
 
 std::unique_ptr<ControlServer> ControlServer::listen(const std::string& directory, const std::string& name,
                                                      std::string& error) {
@@ -34,6 +22,11 @@ std::unique_ptr<ControlServer> ControlServer::listen(const std::string& director
 ControlServer::ControlServer(std::unique_ptr<SocketListener> listener) : listener_(std::move(listener)) {}
 
 ControlServer::~ControlServer() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    clientDone_.notify_all();
     listener_->stop();
     if (thread_.joinable()) {
         thread_.join();
@@ -52,20 +45,83 @@ bool ControlServer::start(Handler handler, std::string& error) {
 }
 
 void ControlServer::acceptRequests() {
-    for (int fd = listener_->accept(); fd >= 0; fd = listener_->accept()) {
-        answer(fd);
-        ::close(fd);
+    while (awaitRoom()) {
+        int fd = listener_->accept();
+        if (fd < 0) {
+            break;
+        }
+        Client& client = clients_.emplace_back();
+        client.fd = fd;
+        try {
+            client.thread = std::thread([this, &client] { serve(client); });
+        } catch (const std::system_error&) {
+            ::close(fd);  // no thread to answer it: the client sees the connection end
+            clients_.pop_back();
+        }
+    }
+    for (Client& client : clients_) {
+        ::shutdown(client.fd, SHUT_RDWR);  // ends the client's wait at once
+        client.thread.join();
+        ::close(client.fd);
+    }
+    clients_.clear();
+}
+
+bool ControlServer::awaitRoom() {
+    joinFinishedClients();
+    std::unique_lock lock(mutex_);
+    clientDone_.wait(lock, [this] {
+        if (stopping_) {
+            return true;
+        }
+        std::size_t busy = 0;
+        for (const Client& client : clients_) {
+            busy += client.finished.load() ? 0 : 1;
+        }
+        return busy < kMaxClients;
+    });
+    bool stopping = stopping_;
+    lock.unlock();
+    joinFinishedClients();
+    return !stopping;
+}
+
+void ControlServer::joinFinishedClients() {
+    for (auto it = clients_.begin(); it != clients_.end();) {
+        if (it->finished.load()) {
+            it->thread.join();
+            ::close(it->fd);
+            it = clients_.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 
-void ControlServer::answer(int fd) {
-    if (!platform::peerIsSameUser(fd)) {
-        return;  // another user's process gets nothing, not even a refusal
+void ControlServer::serve(Client& client) {
+    // Another user's process gets nothing, not even a refusal.
+    if (platform::peerIsSameUser(client.fd)) {
+        std::optional<std::vector<std::uint8_t>> payload = receiveControlPayload(client.fd, kRequestTimeoutMs);
+        std::optional<ControlRequest> request = payload ? decodeControlRequest(*payload) : std::nullopt;
+        ControlReply answer = request ? reply(*request) : ControlReply{false, "malformed request"};
+        sendControlFrame(client.fd, encodeControlReply(answer), kReplyTimeoutMs);  // or the client misses it
     }
-    std::optional<ControlRequest> request = receiveRequest(fd);
-    ControlReply reply = request ? handler_(*request) : ControlReply{false, "malformed request"};
-    std::vector<std::uint8_t> frame = encodeControlReply(reply);
-    platform::sendAll(fd, frame.data(), frame.size());  // a client that went away misses its answer
+    ::shutdown(client.fd, SHUT_RDWR);  // the client sees the end at once; the descriptor closes on join
+    {
+        std::lock_guard lock(mutex_);
+        client.finished.store(true);
+    }
+    clientDone_.notify_all();
+}
+
+ControlReply ControlServer::reply(const ControlRequest& request) const {
+    try {
+        return handler_(request);
+    } catch (const std::bad_alloc&) {
+        return {false, "cannot carry out the request: out of memory"};
+    } catch (const std::exception& failure) {
+        return {false, std::string("cannot carry out the request: ") + failure.what()};
+    }
 }
 
 }  // namespace camsim

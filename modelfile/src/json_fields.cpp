@@ -1,11 +1,11 @@
-#include "json_fields.h"
+#include "modelfile/json_fields.h"
 
 #include <charconv>
 #include <limits>
 #include <optional>
 #include <string_view>
 
-namespace camsim::modelfile {
+namespace modelfile {
 
 namespace {
 
@@ -31,6 +31,23 @@ std::optional<std::uint64_t> parseHex(std::string_view text) {
         return std::nullopt;
     }
     return parseDigits(text.substr(2), 16);
+}
+
+// C0 controls, DEL, and the C1 controls U+0080 to U+009F (in UTF-8: 0xC2 0x80 to 0xC2 0x9F).
+bool holdsControlCharacter(const std::string& text) {
+    constexpr unsigned char kFirstPrintable = 0x20;
+    constexpr unsigned char kDelete = 0x7F;
+    constexpr unsigned char kC1Lead = 0xC2;
+    constexpr unsigned char kC1First = 0x80;
+    constexpr unsigned char kC1Last = 0x9F;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (byte < kFirstPrintable || byte == kDelete || (byte == kC1Lead && next >= kC1First && next <= kC1Last)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string rangeText(std::uint64_t min, std::uint64_t max) {
@@ -106,16 +123,21 @@ bool readFlag(const json& value, const std::string& field) {
     return value.get<bool>();
 }
 
+bool readOptionalFlag(const json& object, const char* key, const std::string& field, bool absent) {
+    const json* value = find(object, key);
+    return value == nullptr ? absent : readFlag(*value, subfield(field, key));
+}
+
 std::string readText(const json& value, const std::string& field, std::size_t maxLength) {
     if (!value.is_string() || value.get_ref<const std::string&>().empty()) {
         fail(fieldName(field) + " must be a non-empty text");
     }
     const std::string& text = value.get_ref<const std::string&>();
     if (text.size() > maxLength) {
-        fail(fieldName(field) + " must be at most " + std::to_string(maxLength) + " characters");
+        fail(fieldName(field) + " must be at most " + std::to_string(maxLength) + " bytes");
     }
-    if (text.find('\0') != std::string::npos) {
-        fail(fieldName(field) + " may not contain a zero character");
+    if (holdsControlCharacter(text)) {
+        fail(fieldName(field) + " may not contain control characters");
     }
     return text;
 }
@@ -150,6 +172,14 @@ const json& requireArray(const json& value, const std::string& field, std::size_
     return value;
 }
 
+CameraIdentity readCameraIdentity(const json& model) {
+    CameraIdentity identity;
+    identity.modelCode = static_cast<std::uint16_t>(readNumberAt(model, "modelCode", "", kMaxU16));
+    identity.serial = static_cast<std::uint32_t>(readNumberAt(model, "serial", "", kMaxSerial));
+    identity.firmwareVersion = static_cast<std::uint32_t>(readNumberAt(model, "firmwareVersion", "", kMaxU32));
+    return identity;
+}
+
 void refuseUnknownFields(const json& object, const std::set<std::string>& known, const std::string& field) {
     for (const auto& [key, value] : object.items()) {
         if (known.count(key) == 0) {
@@ -158,4 +188,4 @@ void refuseUnknownFields(const json& object, const std::set<std::string>& known,
     }
 }
 
-}  // namespace camsim::modelfile
+}  // namespace modelfile

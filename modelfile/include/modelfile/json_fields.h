@@ -1,6 +1,7 @@
-// Reading the fields of a model file: numbers in decimal or "0x…" form, keys that name numbers, flags,
-// texts and objects whose keys are all known. A field that breaks its rule ends the reading with a
-// ModelError naming the field; parseModel turns it into the error text.
+// Reading the fields of a model file's document (json_document.h): numbers in decimal or "0x…" form,
+// keys that name numbers, flags, texts and objects whose keys are all known. A field that breaks its rule
+// ends the reading with a ModelError naming the field; readDocument turns it into the error text. One
+// style of text for every model file: "field 'formats[0].width' must be 1..65535".
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace camsim::modelfile {
+namespace modelfile {
 
 using nlohmann::json;
 
@@ -20,7 +21,7 @@ inline constexpr std::uint64_t kMaxU8 = 0xFF;
 inline constexpr std::uint64_t kMaxU16 = 0xFFFF;
 inline constexpr std::uint64_t kMaxU32 = 0xFFFFFFFF;
 
-// Raised while reading a model; never leaves the model reader.
+// Raised while reading a model; readDocument catches it, so it never leaves the model reader.
 struct ModelError {
     std::string text;
 };
@@ -49,8 +50,11 @@ std::uint64_t readChoice(const json& value, const std::string& field,
 std::uint64_t readKey(const std::string& key, const std::string& field, std::uint64_t max);
 
 bool readFlag(const json& value, const std::string& field);
+// The flag under `key` of the object named `field`; `absent` when it is not there.
+bool readOptionalFlag(const json& object, const char* key, const std::string& field, bool absent);
 
-// A text of 1 to maxLength characters without zero characters.
+// A text of 1 to maxLength bytes without control characters (C0, DEL and C1, the zero character among
+// them): a text of a model ends up in listings of one line per camera and in zero-terminated names.
 std::string readText(const json& value, const std::string& field, std::size_t maxLength);
 
 const json* find(const json& object, const char* key);
@@ -95,7 +99,17 @@ void readNumberKeyedObject(const json& object, const char* field, std::uint64_t 
     }
 }
 
+// What identifies a camera of either kind, from the required fields "modelCode" (16 bits), "serial"
+// (24 bits) and "firmwareVersion" (32 bits) of the model object.
+struct CameraIdentity {
+    std::uint16_t modelCode = 0;
+    std::uint32_t serial = 0;
+    std::uint32_t firmwareVersion = 0;
+};
+inline constexpr std::uint32_t kMaxSerial = 0xFFFFFF;
+CameraIdentity readCameraIdentity(const json& model);
+
 // Refuses any key of `object` not in `known`; `field` names the object ("" for the model itself).
 void refuseUnknownFields(const json& object, const std::set<std::string>& known, const std::string& field);
 
-}  // namespace camsim::modelfile
+}  // namespace modelfile
