@@ -1,7 +1,6 @@
 // What the tool writes: snapshot file names, BMP and PNG files right side up in true colours, the
 // camera list for people and as JSON, the cameras that came and went, and the stream statistics.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "file_pattern.h"
 #include "image_files.h"
+#include "image_reading.h"
 #include "listing.h"
 #include "stream_statistics.h"
 
@@ -67,84 +67,41 @@ const Bytes kColourBottomUp = {255, 255, 255, 128, 128, 128, 0,   0, 0,   // bot
 const Bytes kColourTopDownRgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 128, 128, 128, 0, 0, 0};
 const Bytes kGreyBottomUp = {10, 20, 30, 40, 50, 60};  // 3 x 2, bottom row 10 20 30
 
-std::uint32_t le32(const Bytes& bytes, std::size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-           static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
-
-// The pixels of a BMP file as top-down R, G, B or grey, read by the rules of the format (not by the
-// encoder's code): rows bottom-up when the height is positive, padded to 4 bytes, B G R order.
-Bytes readBmp(const Bytes& file, std::uint32_t& width, std::uint32_t& height, std::uint32_t& bits) {
-    EXPECT_EQ(file[0], 'B');
-    EXPECT_EQ(file[1], 'M');
-    EXPECT_EQ(le32(file, 2), file.size());
-    const std::uint32_t offset = le32(file, 10);
-    width = le32(file, 18);
-    height = le32(file, 22);
-    bits = file[28];
-    const std::uint32_t channels = bits / 8;
-    const std::size_t stride = (width * channels + 3) / 4 * 4;
-    Bytes pixels;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const std::uint8_t* row = file.data() + offset + (height - 1 - y) * stride;
-        for (std::uint32_t x = 0; x < width; ++x) {
-            if (channels == 3) {
-                pixels.insert(pixels.end(), {row[3 * x + 2], row[3 * x + 1], row[3 * x]});
-            } else {
-                const std::uint8_t* entry = file.data() + 54 + 4 * row[x];  // grey palette entry
-                EXPECT_TRUE(entry[0] == entry[1] && entry[1] == entry[2]);
-                pixels.push_back(entry[0]);
-            }
-        }
-    }
-    return pixels;
-}
-
-Bytes readPng(const Bytes& file, std::uint32_t format, std::uint32_t& width, std::uint32_t& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    EXPECT_NE(png_image_begin_read_from_memory(&image, file.data(), file.size()), 0) << image.message;
-    image.format = format;
-    width = image.width;
-    height = image.height;
-    Bytes pixels(PNG_IMAGE_SIZE(image));
-    EXPECT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0) << image.message;
-    return pixels;
-}
-
 TEST(ImageFiles, TopDownRgbTurnsThePictureRightSideUpInTrueColours) {
     EXPECT_EQ(topDownRgb({kColourBottomUp.data(), 3, 2, 3}), kColourTopDownRgb);
     EXPECT_EQ(topDownRgb({kGreyBottomUp.data(), 3, 2, 1}), (Bytes{40, 50, 60, 10, 20, 30}));
 }
 
 TEST(ImageFiles, BmpFilesHoldThePictureWithPaddedRowsAndAGreyPalette) {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint32_t bits = 0;
-    const Bytes colour = encodeBmp({kColourBottomUp.data(), 3, 2, 3});
-    EXPECT_EQ(colour.size(), 54u + 2 * 12);  // rows of 9 bytes padded to 12
-    EXPECT_EQ(readBmp(colour, width, height, bits), kColourTopDownRgb);
-    EXPECT_EQ(width, 3u);
-    EXPECT_EQ(height, 2u);
-    EXPECT_EQ(bits, 24u);
+    const Bytes colourFile = encodeBmp({kColourBottomUp.data(), 3, 2, 3});
+    EXPECT_EQ(colourFile.size(), 54u + 2 * 12);  // rows of 9 bytes padded to 12
+    const tooltest::Image colour = tooltest::readBmp(colourFile);
+    EXPECT_EQ(colour.pixels, kColourTopDownRgb);
+    EXPECT_EQ(colour.width, 3u);
+    EXPECT_EQ(colour.height, 2u);
+    EXPECT_EQ(colour.channels, 3u);
 
-    const Bytes grey = encodeBmp({kGreyBottomUp.data(), 3, 2, 1});
-    EXPECT_EQ(grey.size(), 54u + 1024 + 2 * 4);
-    EXPECT_EQ(readBmp(grey, width, height, bits), (Bytes{40, 50, 60, 10, 20, 30}));
-    EXPECT_EQ(bits, 8u);
+    const Bytes greyFile = encodeBmp({kGreyBottomUp.data(), 3, 2, 1});
+    EXPECT_EQ(greyFile.size(), 54u + 1024 + 2 * 4);
+    for (int i = 0; i < 256; ++i) {  // B, G, R, 0: grey i
+        EXPECT_EQ(Bytes(greyFile.begin() + 54 + 4 * i, greyFile.begin() + 58 + 4 * i),
+                  (Bytes{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0}));
+    }
+    const tooltest::Image grey = tooltest::readBmp(greyFile);
+    EXPECT_EQ(grey.pixels, (Bytes{40, 50, 60, 10, 20, 30}));
+    EXPECT_EQ(grey.channels, 1u);
 }
 
 TEST(ImageFiles, PngFilesHoldThePictureRightSideUp) {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
     const auto colour = encodePng({kColourBottomUp.data(), 3, 2, 3});
     ASSERT_TRUE(colour.has_value());
-    EXPECT_EQ(readPng(*colour, PNG_FORMAT_RGB, width, height), kColourTopDownRgb);
-    EXPECT_EQ(width, 3u);
-    EXPECT_EQ(height, 2u);
+    const tooltest::Image colourImage = tooltest::readPng(*colour, true);
+    EXPECT_EQ(colourImage.pixels, kColourTopDownRgb);
+    EXPECT_EQ(colourImage.width, 3u);
+    EXPECT_EQ(colourImage.height, 2u);
     const auto grey = encodePng({kGreyBottomUp.data(), 3, 2, 1});
     ASSERT_TRUE(grey.has_value());
-    EXPECT_EQ(readPng(*grey, PNG_FORMAT_GRAY, width, height), (Bytes{40, 50, 60, 10, 20, 30}));
+    EXPECT_EQ(tooltest::readPng(*grey, false).pixels, (Bytes{40, 50, 60, 10, 20, 30}));
 }
 
 const std::vector<ListedCamera> kCameras = {

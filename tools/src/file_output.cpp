@@ -1,5 +1,6 @@
 #include "file_output.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,13 @@ std::string checkWritable(const std::string& path) {
     std::string directory = std::filesystem::path(path).parent_path().string();
     if (directory.empty()) {
         directory = ".";
+    }
+    struct stat status {};
+    if (::stat(directory.c_str(), &status) != 0) {
+        return cannotWrite(path, errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return cannotWrite(path, ENOTDIR);
     }
     if (::access(directory.c_str(), W_OK | X_OK) != 0) {
         return cannotWrite(path, errno);
