@@ -327,8 +327,7 @@ TEST_F(Tool, StreamShowsItsStatisticsUntilTheFramesAreCounted) {
     ASSERT_EQ(finished.status, 0) << finished.err;
     const std::vector<std::string> out = lines(finished.out);
     ASSERT_GE(out.size(), 2u);
-    EXPECT_EQ(out.front().rfind("streaming from USB Colour LC130-0, format \"1280 x 1024\"", 0), 0u)
-        << out.front();
+    EXPECT_EQ(out.front(), "streaming from USB Colour LC130-0: 1280 x 1024 pixels, 24-bit colour");
     EXPECT_EQ(out.back().rfind("total: frames 5  fps ", 0), 0u) << out.back();
     EXPECT_NE(out.back().find("  dropped 0  errors 0  elapsed "), std::string::npos) << out.back();
     EXPECT_TRUE(eventually([&] { return colour->stream() == std::nullopt; })) << "the stream was stopped";

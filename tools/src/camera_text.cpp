@@ -133,10 +133,14 @@ std::uint32_t highestPreset(const CameraDataRecord& record) {
     return record.uBasicFunctionInquiry & 0xF;
 }
 
+std::string pictureSummary(const FormatEntry& format) {
+    return sizeText(format.uWidth, format.uHeight) + " pixels, " +
+           (format.uOutputBits == 8 ? std::string("8-bit grey")
+                                    : std::to_string(format.uOutputBits) + "-bit colour");
+}
+
 std::string describeFormat(const FormatEntry& format) {
-    std::string text =
-        "\"" + formatName(format) + "\": " + sizeText(format.uWidth, format.uHeight) + " pixels, ";
-    text += format.uOutputBits == 8 ? "8-bit grey" : std::to_string(format.uOutputBits) + "-bit colour";
+    std::string text = "\"" + formatName(format) + "\": " + pictureSummary(format);
     text += ", " + std::to_string(format.uTransferBits) + " bits per pixel sent, pixel code " +
             std::to_string(format.uPixelCode);
     if (format.uPartial == 0) {

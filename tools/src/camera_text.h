@@ -58,6 +58,9 @@ std::uint32_t formatCount(const CameraDataRecord& record);
 // The highest preset number the camera offers (bits 0-3 of the basic function inquiry).
 std::uint32_t highestPreset(const CameraDataRecord& record);
 
+// The picture a format delivers: "1280 x 1024 pixels, 24-bit colour" or "... 8-bit grey".
+std::string pictureSummary(const FormatEntry& format);
+
 // One format as words: "1280 x 1024 pixels, colour (24 bits, B G R), 8 bits sent, pixel code 1,
 // partial: ...".
 std::string describeFormat(const FormatEntry& format);

@@ -372,7 +372,7 @@ int runStream(const OpenCamera& camera, const Command& command) {
     if (StartVideoStream(&camera.descriptor, &request) == 0) {
         return fail("the live stream of " + camera.name + " did not start");
     }
-    printLine("streaming from " + camera.name + ", format " + describeFormat(format) +
+    printLine("streaming from " + camera.name + ": " + pictureSummary(format) +
               (command.seconds || command.streamFrames ? "" : "; Ctrl+C stops"));
     StreamDisplay display;
     double nextUpdate = display.period();
