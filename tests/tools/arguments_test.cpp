@@ -120,7 +120,8 @@ TEST(Arguments, HelpTextsGiveTheUsageOfEachCommand) {
     EXPECT_EQ(cameratool::helpText("snapshot")
                   .rfind("usage: optiport-tool snapshot CAMERA [-n N] [-o PATTERN]\n", 0),
               0u);
-    EXPECT_NE(cameratool::helpText("get").find("features: transmission, save-channel"), std::string::npos);
+    EXPECT_NE(cameratool::helpText("get").find("\nfeatures:\ntransmission, save-channel, "),
+              std::string::npos);
     EXPECT_EQ(cameratool::helpText("shoot"), "");
 }
 

@@ -71,6 +71,18 @@ TEST(Features, AreFoundByNameOrByIdentifier) {
     EXPECT_EQ(findFeature("exposure"), std::nullopt);
 }
 
+TEST(Features, TheNameListFillsLinesUpToTheirWidth) {
+    const std::string list = featureNameList(40);
+    EXPECT_EQ(list.substr(0, list.find('\n', list.find('\n') + 1)),
+              "transmission, save-channel,\nmemory-channel, brightness,");
+    std::size_t start = 0;
+    for (std::size_t end; (end = list.find('\n', start)) != std::string::npos; start = end + 1) {
+        EXPECT_LE(end - start, 40u);
+    }
+    EXPECT_LE(list.size() - start, 40u);
+    EXPECT_TRUE(list.ends_with("signal-level, bits"));
+}
+
 TEST(Features, InquiryWordsBelongToTheirIdentifiers) {
     const std::pair<std::uint32_t, std::optional<std::size_t>> slots[] = {{0x800, 0},
                                                                           {0x830, 12},

@@ -11,6 +11,8 @@ namespace {
 
 // The longest stream or snapshot wait the command line accepts: a day.
 constexpr double kMaxSeconds = 86400;
+// The width of the help texts' lines.
+constexpr std::size_t kHelpWidth = 100;
 // Frames one snapshot may save.
 constexpr std::uint32_t kMaxSnapshotFrames = 1000;
 
@@ -362,7 +364,7 @@ std::string helpText(std::string_view subcommand) {
     }
     std::string text = usage + "\n\n" + std::string(spec->help);
     if (spec->subcommand == Subcommand::Get || spec->subcommand == Subcommand::Set) {
-        text += "features: " + featureNameList() + "\n";
+        text += "features:\n" + featureNameList(kHelpWidth) + "\n";
     }
     return text;
 }

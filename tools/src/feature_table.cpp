@@ -214,10 +214,20 @@ std::string checkFeatureValue(const Feature& feature, std::uint32_t value, const
     return {};
 }
 
-std::string featureNameList() {
+std::string featureNameList(std::size_t lineWidth) {
     std::string list;
+    std::size_t lineStart = 0;
     for (const auto& feature : knownFeatures()) {
-        list += (list.empty() ? "" : ", ") + std::string(feature.name);
+        if (!list.empty()) {
+            list += ",";
+            if (list.size() - lineStart + 1 + feature.name.size() + 1 > lineWidth) {
+                list += "\n";
+                lineStart = list.size();
+            } else {
+                list += " ";
+            }
+        }
+        list += feature.name;
     }
     return list;
 }

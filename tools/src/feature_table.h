@@ -76,7 +76,7 @@ RangeResult featureRange(const Feature& feature, const CameraDataRecord& record,
 std::string checkFeatureValue(const Feature& feature, std::uint32_t value, const CameraDataRecord& record,
                               CameraKind kind);
 
-// The named features, comma-separated, for the help text.
-std::string featureNameList();
+// The named features, comma-separated, in lines of at most `lineWidth` characters, for the help text.
+std::string featureNameList(std::size_t lineWidth);
 
 }  // namespace cameratool
