@@ -53,6 +53,8 @@ TEST(Arguments, EachSubcommandTakesItsOperandsAndOptions) {
     EXPECT_EQ(stream.camera, "0");
     EXPECT_EQ(stream.seconds, 2.5);
     EXPECT_EQ(parsed({"stream", "0", "--frames", "30"}).streamFrames, 30u);
+    EXPECT_EQ(stream.frameTimeout, cameratool::kDefaultFrameTimeout);
+    EXPECT_EQ(parsed({"snapshot", "0", "--timeout", "60"}).frameTimeout, 60.0);
 
     // After "--" an operand may begin with a dash.
     EXPECT_EQ(parsed({"info", "--", "-odd-name"}).camera, "-odd-name");
@@ -98,6 +100,9 @@ TEST(Arguments, AWrongCommandLineIsRefusedWithOneLineSayingWhy) {
          "--help')"},
         {{"stream", "0", "--seconds", "1", "--frames", "5"},
          "stream: give --seconds or --frames, not both (see 'optiport-tool stream --help')"},
+        {{"snapshot", "0", "--timeout", "-1"},
+         "--timeout must be a number above 0 and at most 86400, not '-1' (see 'optiport-tool snapshot "
+         "--help')"},
         {{"format", "0", "1", "--save"}, "option --save needs a value (see 'optiport-tool format --help')"},
     };
     for (const auto& c : cases) {
@@ -118,7 +123,7 @@ TEST(Arguments, HelpTextsGiveTheUsageOfEachCommand) {
         cameratool::helpText("set").rfind("usage: optiport-tool set CAMERA FEATURE VALUE [--save N]\n", 0),
         0u);
     EXPECT_EQ(cameratool::helpText("snapshot")
-                  .rfind("usage: optiport-tool snapshot CAMERA [-n N] [-o PATTERN]\n", 0),
+                  .rfind("usage: optiport-tool snapshot CAMERA [-n N] [-o PATTERN] [--timeout S]\n", 0),
               0u);
     EXPECT_NE(cameratool::helpText("get").find("\nfeatures:\ntransmission, save-channel, "),
               std::string::npos);

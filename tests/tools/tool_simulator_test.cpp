@@ -33,6 +33,9 @@ using tooltest::ToolProcess;
 
 constexpr int kRunMs = 60000;  // a run of the tool, generous for sanitizer builds on a loaded machine
 const std::string kColour = "USB Colour LC130-0";
+// Streams wait this long for a frame: the first one may be slow to come on a loaded machine.
+const std::string kPatient = "--timeout";
+const std::string kPatientSeconds = "60";
 const std::string kColourSummary = kColour + " (USB, model 000a, serial 00001021)";
 
 camsim::Model catalogueModel(const std::string& file) {
@@ -129,7 +132,8 @@ TEST_F(Tool, CommandsThatNeedACameraFailOnOneWithoutIt) {
               "optiport-tool: option --frames needs a value (see 'optiport-tool stream --help')\n");
     const Finished help = run({"snapshot", "--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: optiport-tool snapshot CAMERA [-n N] [-o PATTERN]\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("usage: optiport-tool snapshot CAMERA [-n N] [-o PATTERN] [--timeout S]\n", 0),
+              0u);
 }
 
 TEST_F(Tool, InfoDescribesTheCameraInWords) {
@@ -265,8 +269,8 @@ TEST_F(Tool, SnapshotFilesHoldThePictureTheCameraSent) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
-        const Finished finished =
-            run({"snapshot", c.camera, "-n", std::to_string(c.frames), "-o", c.pattern});
+        const Finished finished = run({"snapshot", c.camera, "-n", std::to_string(c.frames), "-o", c.pattern,
+                                       kPatient, kPatientSeconds});
         ASSERT_EQ(finished.status, 0) << finished.err;
         std::vector<std::string> names;
         for (std::uint32_t k = 1; k <= c.frames; ++k) {
@@ -323,7 +327,7 @@ std::unique_ptr<ToolProcess> startStream(const std::vector<std::string>& argumen
 
 TEST_F(Tool, StreamShowsItsStatisticsUntilTheFramesAreCounted) {
     plugBoth();
-    const Finished finished = run({"stream", kColour, "--frames", "5"});
+    const Finished finished = run({"stream", kColour, "--frames", "5", kPatient, kPatientSeconds});
     ASSERT_EQ(finished.status, 0) << finished.err;
     const std::vector<std::string> out = lines(finished.out);
     ASSERT_GE(out.size(), 2u);
@@ -335,7 +339,7 @@ TEST_F(Tool, StreamShowsItsStatisticsUntilTheFramesAreCounted) {
 
 TEST_F(Tool, AStreamWhoseCameraIsUnpluggedEndsWithAnError) {
     plugBoth();
-    auto tool = startStream({"stream", kColour}, *colour);
+    auto tool = startStream({"stream", kColour, kPatient, kPatientSeconds}, *colour);
     ASSERT_TRUE(simulator->unplug(*colour));
     const Finished finished = tool->finish(kRunMs);
     EXPECT_EQ(finished.status, 1);
@@ -345,9 +349,20 @@ TEST_F(Tool, AStreamWhoseCameraIsUnpluggedEndsWithAnError) {
     EXPECT_EQ(out.back().rfind("total: frames ", 0), 0u) << finished.out;
 }
 
+TEST_F(Tool, AStreamThatDeliversNoFrameEndsWithAnErrorAfterItsTimeout) {
+    plugBoth();
+    colour->holdNextVideoRead();  // until the stream stops
+    expectFailure({"stream", kColour, "--timeout", "0.5"},
+                  "no frame arrived from USB Colour LC130-0 for 0.5 s");
+    colour->holdNextVideoRead();
+    expectFailure({"snapshot", kColour, "--timeout", "0.5", "-o", base.file("none.png")},
+                  "no frame arrived from USB Colour LC130-0 for 0.5 s (0 of 1 frames saved)");
+    EXPECT_FALSE(std::filesystem::exists(base.file("none.png")));
+}
+
 TEST_F(Tool, CtrlCStopsAStreamAndEndsCleanly) {
     plugBoth();
-    auto tool = startStream({"stream", kColour, "--seconds", "600"}, *colour);
+    auto tool = startStream({"stream", kColour, "--seconds", "600", kPatient, kPatientSeconds}, *colour);
     tool->signal(SIGINT);
     const Finished finished = tool->finish(kRunMs);
     EXPECT_EQ(finished.status, 0) << finished.err;
@@ -358,7 +373,8 @@ TEST_F(Tool, CtrlCStopsAStreamAndEndsCleanly) {
 
 TEST_F(Tool, CtrlCStopsASnapshotAndKeepsTheFramesTaken) {
     plugBoth();
-    auto tool = startStream({"snapshot", "1", "-n", "1000", "-o", base.file("frame-%04d.bmp")}, *mono);
+    auto tool = startStream(
+        {"snapshot", "1", "-n", "1000", "-o", base.file("frame-%04d.bmp"), kPatient, kPatientSeconds}, *mono);
     tool->signal(SIGINT);
     const Finished finished = tool->finish(kRunMs);
     EXPECT_EQ(finished.status, 130);

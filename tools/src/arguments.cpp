@@ -92,23 +92,25 @@ const std::vector<SubcommandSpec>& subcommands() {
          Subcommand::Snapshot,
          {"CAMERA"},
          {},
-         {"-n", "-o"},
+         {"-n", "-o", "--timeout"},
          "save frames as image files",
          "Saves the next frames of the camera's live video as BMP or PNG files, right side up.\n"
          "  -n N        frames to save (default 1, at most 1000)\n"
          "  -o PATTERN  file names; %d (or %03d and the like) is the frame number from 1, %% a percent\n"
-         "              sign; the ending .bmp or .png chooses the type (default snapshot-%03d.png)\n"},
+         "              sign; the ending .bmp or .png chooses the type (default snapshot-%03d.png)\n"
+         "  --timeout S  give up when no frame arrives for S seconds (default 5)\n"},
         {"stream",
          Subcommand::Stream,
          {"CAMERA"},
          {},
-         {"--seconds", "--frames"},
+         {"--seconds", "--frames", "--timeout"},
          "stream live video and show its statistics",
          "Streams live video and shows frames received, frames per second, frames dropped or in error and\n"
          "the time elapsed: on one updating line on a terminal, otherwise one line a second. Ends after\n"
          "the time or frame count given, or at Ctrl+C; then prints a summary.\n"
          "  --seconds S  stream for S seconds\n"
-         "  --frames N   stream until N frames have arrived\n"},
+         "  --frames N   stream until N frames have arrived\n"
+         "  --timeout S  give up when no frame arrives for S seconds (default 5)\n"},
         {"watch",
          Subcommand::Watch,
          {},
@@ -125,6 +127,14 @@ const SubcommandSpec* findSubcommand(std::string_view name) {
     const auto found =
         std::find_if(specs.begin(), specs.end(), [&](const auto& s) { return s.name == name; });
     return found == specs.end() ? nullptr : &*found;
+}
+
+// How the help names an option's value.
+std::string_view valueName(std::string_view option) {
+    if (option == "-o") {
+        return "PATTERN";
+    }
+    return option == "--seconds" || option == "--timeout" ? "S" : "N";
 }
 
 bool isHelpOption(std::string_view argument) {
@@ -229,6 +239,13 @@ bool applyOption(Command& command, std::string_view name, std::string_view value
             error = "--seconds must be a number above 0 and at most 86400, not '" + std::string(value) + "'";
             return false;
         }
+    } else if (name == "--timeout") {
+        const std::optional<double> timeout = parseSeconds(value, kMaxSeconds);
+        if (!timeout) {
+            error = "--timeout must be a number above 0 and at most 86400, not '" + std::string(value) + "'";
+            return false;
+        }
+        command.frameTimeout = *timeout;
     } else if (name == "--frames") {
         std::uint32_t frames = 0;
         if (!readNumber(value, "the count of --frames", frames, error)) {
@@ -356,11 +373,7 @@ std::string helpText(std::string_view subcommand) {
         usage += " [" + std::string(flag) + "]";
     }
     for (const auto& option : spec->valued) {
-        usage += " [" + std::string(option) + " " +
-                 (option == "-o"          ? "PATTERN"
-                  : option == "--seconds" ? "S"
-                                          : "N") +
-                 "]";
+        usage += " [" + std::string(option) + " " + std::string(valueName(option)) + "]";
     }
     std::string text = usage + "\n\n" + std::string(spec->help);
     if (spec->subcommand == Subcommand::Get || spec->subcommand == Subcommand::Set) {

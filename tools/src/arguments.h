@@ -21,6 +21,9 @@ enum class PresetAction { Load, Save };
 // The default file name pattern of a snapshot: frames 1, 2, ... as snapshot-001.png, ...
 inline constexpr std::string_view kDefaultSnapshotPattern = "snapshot-%03d.png";
 
+// How long a stream may go without a frame before the tool gives up on it, unless told otherwise.
+inline constexpr double kDefaultFrameTimeout = 5.0;
+
 struct Command {
     Subcommand subcommand = Subcommand::Help;
     // Help: the subcommand whose help is asked for; empty for the overview.
@@ -39,6 +42,8 @@ struct Command {
     std::string pattern{kDefaultSnapshotPattern};
     std::optional<double> seconds;  // stream: how long; with neither this nor streamFrames, until interrupted
     std::optional<std::uint32_t> streamFrames;
+    // stream, snapshot: seconds without a frame after which the stream counts as failed.
+    double frameTimeout = kDefaultFrameTimeout;
 };
 
 struct ParseResult {

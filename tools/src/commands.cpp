@@ -27,8 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a stream may go without a frame before the tool gives up on it.
-constexpr double kFrameTimeoutSeconds = 5.0;
 // The streaming callback's event code for a frame in the destination.
 constexpr std::uint32_t kFrameInDestination = 100;
 // StreamRequest words the camera API documents: pass 20000 as the fourth of the first request words.
@@ -55,12 +53,12 @@ int millisecondsUntil(double now, double then) {
 }
 
 // Why a stream stopped delivering frames: the camera is gone, or it is there but sends nothing.
-std::string streamFailure(const OpenCamera& camera) {
+std::string streamFailure(const OpenCamera& camera, double timeout) {
     if (!readIdentity(camera.descriptor)) {
         return "camera " + camera.name + " was unplugged";
     }
-    char seconds[16];
-    std::snprintf(seconds, sizeof seconds, "%.0f", kFrameTimeoutSeconds);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", timeout);
     return "no frame arrived from " + camera.name + " for " + seconds + " s";
 }
 
@@ -230,7 +228,7 @@ std::int32_t onSnapshotFrame(const void*, std::uint32_t* eventCode, std::uint32_
 
 // Streams until `snapshot` holds all its frames, Ctrl+C, or the stream stalls; stops the stream. Empty,
 // or why the frames did not all come.
-std::string captureFrames(const OpenCamera& camera, SnapshotFrames& snapshot,
+std::string captureFrames(const OpenCamera& camera, double timeout, SnapshotFrames& snapshot,
                           const Interruption& interruption) {
     StreamRequestEx request{};
     request.pDestination = const_cast<std::uint8_t*>(snapshot.destination);
@@ -243,9 +241,8 @@ std::string captureFrames(const OpenCamera& camera, SnapshotFrames& snapshot,
     std::uint32_t seen = 0;
     std::string failure;
     while (snapshot.captured.load(std::memory_order_acquire) < snapshot.frames.size()) {
-        const Wakeup wakeup =
-            waitForEvents(interruption, snapshot.event,
-                          millisecondsUntil(secondsSince(start), lastProgress + kFrameTimeoutSeconds));
+        const Wakeup wakeup = waitForEvents(interruption, snapshot.event,
+                                            millisecondsUntil(secondsSince(start), lastProgress + timeout));
         if (wakeup.messages) {
             OptiportPumpMessages();
         }
@@ -259,14 +256,16 @@ std::string captureFrames(const OpenCamera& camera, SnapshotFrames& snapshot,
         if (captured != seen) {
             seen = captured;
             lastProgress = secondsSince(start);
-        } else if (secondsSince(start) - lastProgress >= kFrameTimeoutSeconds) {
-            failure = streamFailure(camera);
+        } else if (secondsSince(start) - lastProgress >= timeout) {
+            failure = streamFailure(camera, timeout);
             break;
         }
     }
-    // The stop waits for the stream's thread, so no callback runs after it.
+    // The stop waits for the stream's thread, so no callback runs after it. A frame that came just as
+    // the wait gave up still completes the snapshot.
     StopVideoStream(&camera.descriptor);
-    return failure;
+    return snapshot.captured.load(std::memory_order_acquire) == snapshot.frames.size() ? std::string()
+                                                                                       : failure;
 }
 
 int runSnapshot(const OpenCamera& camera, const Command& command, const FilePattern& pattern) {
@@ -283,7 +282,7 @@ int runSnapshot(const OpenCamera& camera, const Command& command, const FilePatt
     snapshot.frames.assign(command.frames, std::vector<std::uint8_t>(std::size_t{geometry.width} *
                                                                      geometry.height * geometry.channels));
     Interruption interruption;
-    const std::string failure = captureFrames(camera, snapshot, interruption);
+    const std::string failure = captureFrames(camera, command.frameTimeout, snapshot, interruption);
     const std::uint32_t captured = snapshot.captured.load(std::memory_order_acquire);
     for (std::uint32_t k = 0; k < captured; ++k) {
         const Picture picture{snapshot.frames[k].data(), geometry.width, geometry.height, geometry.channels};
@@ -341,6 +340,7 @@ private:
 };
 
 int runStream(const OpenCamera& camera, const Command& command) {
+    const double timeout = command.frameTimeout;
     const FormatEntry& format = camera.currentFormat();
     const Geometry geometry = pictureGeometry(format);
     std::vector<std::uint8_t> destination(largestPictureBytes(format));
@@ -378,7 +378,7 @@ int runStream(const OpenCamera& camera, const Command& command) {
     double nextUpdate = display.period();
     std::string failure;
     for (;;) {
-        double until = std::min(nextUpdate, statistics.lastFrameTime().value_or(0.0) + kFrameTimeoutSeconds);
+        double until = std::min(nextUpdate, statistics.lastFrameTime().value_or(0.0) + timeout);
         if (command.seconds) {
             until = std::min(until, *command.seconds);
         }
@@ -399,8 +399,8 @@ int runStream(const OpenCamera& camera, const Command& command) {
                 break;
             }
         }
-        if (now - statistics.lastFrameTime().value_or(0.0) >= kFrameTimeoutSeconds) {
-            failure = streamFailure(camera);
+        if (now - statistics.lastFrameTime().value_or(0.0) >= timeout) {
+            failure = streamFailure(camera, timeout);
             break;
         }
         if (now >= nextUpdate) {

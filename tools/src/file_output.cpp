@@ -19,10 +19,8 @@ std::string cannotWrite(const std::string& path, int error) {
 }  // namespace
 
 std::string checkWritable(const std::string& path) {
-    std::string directory = std::filesystem::path(path).parent_path().string();
-    if (directory.empty()) {
-        directory = ".";
-    }
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const std::string directory = parent.empty() ? std::filesystem::path(".") : parent;
     struct stat status {};
     if (::stat(directory.c_str(), &status) != 0) {
         return cannotWrite(path, errno);
