@@ -40,7 +40,8 @@ std::string featureLine(const Feature& feature, const CameraDataRecord& record, 
     line += ":";
     const RangeResult range = featureRange(feature, record, kind);
     if (range.range && inquirySlot(feature.id)) {
-        line += " " + std::to_string(range.range->min) + " to " + std::to_string(range.range->max) + ",";
+        line += ' ';  // appended apart, as in describeFormat
+        line += std::to_string(range.range->min) + " to " + std::to_string(range.range->max) + ",";
         if (const auto slot = inquirySlot(feature.id); feature.id == inquiryFeature(*slot)) {
             const Inquiry inquiry = decodeInquiry(record.uFeatureInquiry[*slot]);
             line += inquiry.autoAvailable ? " automatic mode available," : "";
@@ -140,8 +141,10 @@ std::string pictureSummary(const FormatEntry& format) {
 }
 
 std::string describeFormat(const FormatEntry& format) {
-    std::string text = "\"" + formatName(format) + "\": " + pictureSummary(format);
-    text += ", " + std::to_string(format.uTransferBits) + " bits per pixel sent, pixel code " +
+    // Built by appending: GCC 12 warns wrongly (-Wrestrict) about a literal added to a temporary string.
+    std::string text(1, '"');
+    text += formatName(format) + "\": " + pictureSummary(format) + ", ";
+    text += std::to_string(format.uTransferBits) + " bits per pixel sent, pixel code " +
             std::to_string(format.uPixelCode);
     if (format.uPartial == 0) {
         return text + ", fixed";

@@ -445,6 +445,10 @@ int runWatch() {
     for (;;) {
         const Wakeup wakeup = waitForEvents(interruption, nullptr, -1);
         if (wakeup.interrupted) {
+            if (::isatty(STDOUT_FILENO) == 1) {
+                std::printf("\r\033[K");  // the terminal's echo of Ctrl+C
+                std::fflush(stdout);
+            }
             return kExitSuccess;
         }
         if (wakeup.messages) {
