@@ -3,7 +3,6 @@
 // that one poll() waits on.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 
