@@ -13,6 +13,8 @@ packages=(
     # the GStreamer source element and its test pipelines
     libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     gstreamer1.0-tools
+    # the command-line tool's PNG files and its terminal check
+    libpng-dev tmux
     "$@")
 
 missing=()

@@ -1,0 +1,526 @@
+#include "commands.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "camera_text.h"
+#include "event_wait.h"
+#include "feature_table.h"
+#include "file_output.h"
+#include "file_pattern.h"
+#include "image_files.h"
+#include "listing.h"
+#include "optiport_session.h"
+#include "stream_statistics.h"
+
+namespace cameratool {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The streaming callback's event code for a frame in the destination.
+constexpr std::uint32_t kFrameInDestination = 100;
+// StreamRequest words the camera API documents: pass 20000 as the fourth of the first request words.
+constexpr std::uint32_t kStreamRequestWord = 20000;
+
+int fail(const std::string& message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", std::string(kProgramName).c_str(), printable(message).c_str());
+    return kExitFailure;
+}
+
+void printLine(const std::string& line) {
+    std::fputs(printable(line).c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int millisecondsUntil(double now, double then) {
+    return static_cast<int>(std::ceil(std::max(0.0, then - now) * 1000));
+}
+
+// Why a stream stopped delivering frames: the camera is gone, or it is there but sends nothing.
+std::string streamFailure(const OpenCamera& camera, double timeout) {
+    if (!readIdentity(camera.descriptor)) {
+        return "camera " + camera.name + " was unplugged";
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", timeout);
+    return "no frame arrived from " + camera.name + " for " + seconds + " s";
+}
+
+std::optional<Feature> featureOf(const Command& command, std::string& error) {
+    std::optional<Feature> feature = findFeature(command.feature);
+    if (!feature) {
+        error =
+            "unknown feature '" + command.feature + "' (see '" + std::string(kProgramName) + " get --help')";
+    }
+    return feature;
+}
+
+std::string checkPreset(const OpenCamera& camera, std::uint32_t preset) {
+    const std::uint32_t highest = highestPreset(camera.record);
+    if (preset <= highest) {
+        return {};
+    }
+    return "preset " + std::to_string(preset) + " does not exist: camera " + camera.name +
+           " has presets 0 to " + std::to_string(highest);
+}
+
+// Saves the current settings as the preset of --save, when one was given.
+int saveIfAsked(const OpenCamera& camera, const Command& command) {
+    if (!command.saveAs) {
+        return kExitSuccess;
+    }
+    if (std::string error = checkPreset(camera, *command.saveAs); !error.empty()) {
+        return fail(error);
+    }
+    if (SaveParams(&camera.descriptor, *command.saveAs) == 0) {
+        return fail("camera " + camera.name + " did not save preset " + std::to_string(*command.saveAs));
+    }
+    printLine("saved as preset " + std::to_string(*command.saveAs));
+    return kExitSuccess;
+}
+
+int runList(const Command& command) {
+    const std::vector<ListedCamera> cameras = listCameras();
+    if (command.json) {
+        // JSON escapes every control character of the names itself.
+        std::printf("%s\n", listJson(cameras).c_str());
+        return kExitSuccess;
+    }
+    for (const auto& line : listLines(cameras)) {
+        printLine(line);
+    }
+    return kExitSuccess;
+}
+
+int runInfo(const OpenCamera& camera) {
+    const auto values = readFeatureValues(camera);
+    for (const auto& line :
+         describeCamera(camera.record, camera.name, readIdentity(camera.descriptor), values)) {
+        printLine(line);
+    }
+    return kExitSuccess;
+}
+
+int runGet(const OpenCamera& camera, const Command& command) {
+    std::string error;
+    const std::optional<Feature> feature = featureOf(command, error);
+    if (!feature) {
+        return fail(error);
+    }
+    if (const RangeResult range = featureRange(*feature, camera.record, camera.kind); !range.range) {
+        return fail(range.error);
+    }
+    const std::optional<std::uint32_t> value = readFeature(camera, *feature);
+    if (!value) {
+        return fail("camera " + camera.name + " did not give its " + featureLabel(*feature));
+    }
+    printLine(std::to_string(*value));
+    return kExitSuccess;
+}
+
+int runSet(const OpenCamera& camera, const Command& command) {
+    std::string error;
+    const std::optional<Feature> feature = featureOf(command, error);
+    if (!feature) {
+        return fail(error);
+    }
+    if (error = checkFeatureValue(*feature, command.value, camera.record, camera.kind); !error.empty()) {
+        return fail(error);
+    }
+    if (!writeFeature(camera, *feature, command.value)) {
+        return fail("camera " + camera.name + " refused " + featureLabel(*feature) + " " +
+                    std::to_string(command.value));
+    }
+    printLine(featureLabel(*feature) + " set to " + std::to_string(command.value));
+    return saveIfAsked(camera, command);
+}
+
+int runFormat(OpenCamera& camera, const Command& command) {
+    const std::uint32_t count = formatCount(camera.record);
+    if (command.value >= count) {
+        return fail("format " + std::to_string(command.value) + " does not exist: camera " + camera.name +
+                    " has formats 0 to " + std::to_string(count - 1));
+    }
+    std::string error;
+    if (SetFormat(&camera.descriptor, command.value) == 0 || !refreshRecord(camera, error)) {
+        return fail(error.empty()
+                        ? "camera " + camera.name + " refused format " + std::to_string(command.value)
+                        : error);
+    }
+    printLine("format " + std::to_string(camera.record.uCurrentFormat) + " " +
+              describeFormat(camera.currentFormat()));
+    return saveIfAsked(camera, command);
+}
+
+int runArea(OpenCamera& camera, const Command& command) {
+    const auto [left, top, width, height] = command.area;
+    if (std::string error = checkScanArea(camera.currentFormat(), left, top, width, height); !error.empty()) {
+        return fail(error);
+    }
+    std::string error;
+    if (SetScanArea(&camera.descriptor, left, top, width, height) == 0 || !refreshRecord(camera, error)) {
+        return fail(error.empty() ? "camera " + camera.name + " refused the scan area" : error);
+    }
+    printLine("scan area " + std::to_string(width) + " x " + std::to_string(height) + " at (" +
+              std::to_string(left) + ", " + std::to_string(top) + ")");
+    return saveIfAsked(camera, command);
+}
+
+int runPreset(const OpenCamera& camera, const Command& command) {
+    if (std::string error = checkPreset(camera, command.value); !error.empty()) {
+        return fail(error);
+    }
+    const std::string preset = "preset " + std::to_string(command.value);
+    if (command.presetAction == PresetAction::Load) {
+        if (LoadParams(&camera.descriptor, command.value) == 0) {
+            return fail("camera " + camera.name + " did not load " + preset);
+        }
+        printLine(preset + " loaded");
+        return kExitSuccess;
+    }
+    if (SaveParams(&camera.descriptor, command.value) == 0) {
+        return fail("camera " + camera.name + " did not save " + preset);
+    }
+    printLine(preset + " saved");
+    return kExitSuccess;
+}
+
+// ---- snapshot ------------------------------------------------------------------------------------
+
+// Frames a streaming callback copies out of the stream's destination, on the stream's thread, before
+// the next frame is converted into it.
+struct SnapshotFrames {
+    const std::uint8_t* destination = nullptr;
+    std::vector<std::vector<std::uint8_t>> frames;
+    std::atomic<std::uint32_t> captured{0};
+    const FrameEvent* event = nullptr;
+};
+
+std::int32_t onSnapshotFrame(const void*, std::uint32_t* eventCode, std::uint32_t*, std::uint32_t,
+                             std::uintptr_t userValue) {
+    auto& snapshot = *reinterpret_cast<SnapshotFrames*>(userValue);
+    const std::uint32_t index = snapshot.captured.load(std::memory_order_relaxed);
+    if (eventCode == nullptr || *eventCode != kFrameInDestination || index >= snapshot.frames.size()) {
+        return 0;
+    }
+    std::vector<std::uint8_t>& frame = snapshot.frames[index];
+    std::memcpy(frame.data(), snapshot.destination, frame.size());
+    snapshot.captured.store(index + 1, std::memory_order_release);
+    snapshot.event->signal();
+    return 0;
+}
+
+// Streams until `snapshot` holds all its frames, Ctrl+C, or the stream stalls; stops the stream. Empty,
+// or why the frames did not all come.
+std::string captureFrames(const OpenCamera& camera, double timeout, SnapshotFrames& snapshot,
+                          const Interruption& interruption) {
+    StreamRequestEx request{};
+    request.pDestination = const_cast<std::uint8_t*>(snapshot.destination);
+    if (VideoOnCallbackStart(&camera.descriptor, &request, onSnapshotFrame,
+                             reinterpret_cast<std::uintptr_t>(&snapshot)) == 0) {
+        return "the live stream of " + camera.name + " did not start";
+    }
+    const Clock::time_point start = Clock::now();
+    double lastProgress = 0;
+    std::uint32_t seen = 0;
+    std::string failure;
+    while (snapshot.captured.load(std::memory_order_acquire) < snapshot.frames.size()) {
+        const Wakeup wakeup = waitForEvents(interruption, snapshot.event,
+                                            millisecondsUntil(secondsSince(start), lastProgress + timeout));
+        if (wakeup.messages) {
+            OptiportPumpMessages();
+        }
+        if (wakeup.frameEvent) {
+            snapshot.event->clear();
+        }
+        if (wakeup.interrupted) {
+            break;
+        }
+        const std::uint32_t captured = snapshot.captured.load(std::memory_order_acquire);
+        if (captured != seen) {
+            seen = captured;
+            lastProgress = secondsSince(start);
+        } else if (secondsSince(start) - lastProgress >= timeout) {
+            failure = streamFailure(camera, timeout);
+            break;
+        }
+    }
+    // The stop waits for the stream's thread, so no callback runs after it. A frame that came just as
+    // the wait gave up still completes the snapshot.
+    StopVideoStream(&camera.descriptor);
+    return snapshot.captured.load(std::memory_order_acquire) == snapshot.frames.size() ? std::string()
+                                                                                       : failure;
+}
+
+int runSnapshot(const OpenCamera& camera, const Command& command, const FilePattern& pattern) {
+    const FormatEntry& format = camera.currentFormat();
+    const Geometry geometry = pictureGeometry(format);
+    std::vector<std::uint8_t> destination(largestPictureBytes(format));
+    FrameEvent event;
+    if (event.fd() < 0) {
+        return fail(std::string("no event for the frames: ") + std::strerror(errno));
+    }
+    SnapshotFrames snapshot;
+    snapshot.destination = destination.data();
+    snapshot.event = &event;
+    snapshot.frames.assign(command.frames, std::vector<std::uint8_t>(std::size_t{geometry.width} *
+                                                                     geometry.height * geometry.channels));
+    Interruption interruption;
+    const std::string failure = captureFrames(camera, command.frameTimeout, snapshot, interruption);
+    const std::uint32_t captured = snapshot.captured.load(std::memory_order_acquire);
+    for (std::uint32_t k = 0; k < captured; ++k) {
+        const Picture picture{snapshot.frames[k].data(), geometry.width, geometry.height, geometry.channels};
+        const std::string name = fileName(pattern, k + 1);
+        std::optional<std::vector<std::uint8_t>> bytes =
+            pattern.type == ImageType::Bmp ? encodeBmp(picture) : encodePng(picture);
+        if (!bytes) {
+            return fail("the PNG library could not encode frame " + std::to_string(k + 1));
+        }
+        if (std::string error = writeFile(name, *bytes); !error.empty()) {
+            return fail(error);
+        }
+        printLine(name);
+    }
+    if (!failure.empty()) {
+        return fail(failure + " (" + std::to_string(captured) + " of " + std::to_string(command.frames) +
+                    " frames saved)");
+    }
+    if (interruption.happened() && captured < command.frames) {
+        fail("interrupted: " + std::to_string(captured) + " of " + std::to_string(command.frames) +
+             " frames saved");
+        return kExitInterrupted;
+    }
+    return kExitSuccess;
+}
+
+// ---- stream --------------------------------------------------------------------------------------
+
+// The stream's statistics on standard output: one line rewritten in place on a terminal, a line a
+// second otherwise.
+class StreamDisplay {
+public:
+    StreamDisplay() : terminal_(::isatty(STDOUT_FILENO) == 1) {}
+
+    double period() const { return terminal_ ? 0.25 : 1.0; }
+
+    void progress(const std::string& line) {
+        if (terminal_) {
+            std::printf("\r\033[K%s", line.c_str());
+            std::fflush(stdout);
+        } else {
+            printLine(line);
+        }
+    }
+
+    void finish(const std::string& summary) {
+        if (terminal_) {
+            std::printf("\r\033[K");
+        }
+        printLine("total: " + summary);
+    }
+
+private:
+    bool terminal_;
+};
+
+int runStream(const OpenCamera& camera, const Command& command) {
+    const double timeout = command.frameTimeout;
+    const FormatEntry& format = camera.currentFormat();
+    const Geometry geometry = pictureGeometry(format);
+    std::vector<std::uint8_t> destination(largestPictureBytes(format));
+    StreamStatistics statistics;
+    const Clock::time_point start = Clock::now();
+    bool devicesChanged = false;
+    MessageWindow window([&](std::uint32_t message, std::uintptr_t, std::intptr_t lParam) {
+        if (message == OPTIPORT_WM_FRAME_READY &&
+            (!command.streamFrames || statistics.frames() < *command.streamFrames)) {
+            statistics.frame(secondsSince(start));
+        } else if (message == OPTIPORT_WM_FRAME_ERROR) {
+            statistics.frameError(lParam);
+        } else if (message == OPTIPORT_WM_DEVICE_CHANGE) {
+            devicesChanged = true;
+        }
+    });
+    if (window.handle() == 0) {
+        return fail("no message window for the frame messages (is the runtime directory usable?)");
+    }
+    const DeviceChangeRegistration changes(window.handle());
+    Interruption interruption;
+    StreamRequest request{};
+    request.uMode = 1;
+    request.hNotifyWnd = window.handle();
+    request.pDestination = destination.data();
+    request.uRequest1[3] = kStreamRequestWord;
+    request.uRequest2[1] = geometry.height;
+    request.uRequest2[2] = geometry.width;
+    if (StartVideoStream(&camera.descriptor, &request) == 0) {
+        return fail("the live stream of " + camera.name + " did not start");
+    }
+    printLine("streaming from " + camera.name + ": " + pictureSummary(format) +
+              (command.seconds || command.streamFrames ? "" : "; Ctrl+C stops"));
+    StreamDisplay display;
+    double nextUpdate = display.period();
+    std::string failure;
+    for (;;) {
+        double until = std::min(nextUpdate, statistics.lastFrameTime().value_or(0.0) + timeout);
+        if (command.seconds) {
+            until = std::min(until, *command.seconds);
+        }
+        const Wakeup wakeup =
+            waitForEvents(interruption, nullptr, millisecondsUntil(secondsSince(start), until));
+        if (wakeup.messages) {
+            OptiportPumpMessages();
+        }
+        const double now = secondsSince(start);
+        if (wakeup.interrupted || (command.streamFrames && statistics.frames() >= *command.streamFrames) ||
+            (command.seconds && now >= *command.seconds)) {
+            break;
+        }
+        if (devicesChanged) {
+            devicesChanged = false;
+            if (!readIdentity(camera.descriptor)) {
+                failure = "camera " + camera.name + " was unplugged";
+                break;
+            }
+        }
+        if (now - statistics.lastFrameTime().value_or(0.0) >= timeout) {
+            failure = streamFailure(camera, timeout);
+            break;
+        }
+        if (now >= nextUpdate) {
+            display.progress(statistics.progressLine(now));
+            nextUpdate = (std::floor(now / display.period()) + 1) * display.period();
+        }
+    }
+    StopVideoStream(&camera.descriptor);
+    display.finish(statistics.summaryLine(secondsSince(start)));
+    if (!failure.empty()) {
+        return fail(failure);
+    }
+    if (statistics.frames() == 0) {
+        return fail("the live stream of " + camera.name + " delivered no frame");
+    }
+    return kExitSuccess;
+}
+
+// ---- watch ---------------------------------------------------------------------------------------
+
+int runWatch() {
+    bool devicesChanged = false;
+    MessageWindow window([&](std::uint32_t message, std::uintptr_t, std::intptr_t) {
+        devicesChanged = devicesChanged || message == OPTIPORT_WM_DEVICE_CHANGE;
+    });
+    if (window.handle() == 0) {
+        return fail("no message window for the camera changes (is the runtime directory usable?)");
+    }
+    // Registered before the first list, so that no change between the two goes unseen.
+    const DeviceChangeRegistration changes(window.handle());
+    if (!changes.registered()) {
+        return fail("the camera API did not take the window for camera changes");
+    }
+    Interruption interruption;
+    std::vector<ListedCamera> cameras = listCameras();
+    for (const auto& camera : cameras) {
+        printLine("present: " + cameraSummary(camera));
+    }
+    if (cameras.empty()) {
+        printLine("no camera attached");
+    }
+    for (;;) {
+        const Wakeup wakeup = waitForEvents(interruption, nullptr, -1);
+        if (wakeup.interrupted) {
+            if (::isatty(STDOUT_FILENO) == 1) {
+                std::printf("\r\033[K");  // the terminal's echo of Ctrl+C
+                std::fflush(stdout);
+            }
+            return kExitSuccess;
+        }
+        if (wakeup.messages) {
+            OptiportPumpMessages();
+        }
+        if (!devicesChanged) {
+            continue;
+        }
+        devicesChanged = false;
+        std::vector<ListedCamera> now = listCameras();
+        const CameraChanges differences = compareLists(cameras, now);
+        for (const auto& camera : differences.left) {
+            printLine("left: " + cameraSummary(camera));
+        }
+        for (const auto& camera : differences.arrived) {
+            printLine("arrived: " + cameraSummary(camera));
+        }
+        cameras = std::move(now);
+    }
+}
+
+}  // namespace
+
+int runCommand(const Command& command) {
+    switch (command.subcommand) {
+        case Subcommand::Help:
+            std::fputs(helpText(command.helpTopic).c_str(), stdout);
+            return kExitSuccess;
+        case Subcommand::List:
+            return runList(command);
+        case Subcommand::Watch:
+            return runWatch();
+        default:
+            break;
+    }
+    // The pattern is checked before the camera is opened, so that a wrong name costs no stream.
+    std::optional<FilePattern> pattern;
+    if (command.subcommand == Subcommand::Snapshot) {
+        PatternResult parsed = parsePattern(command.pattern, command.frames);
+        if (!parsed.pattern) {
+            return fail(parsed.error);
+        }
+        if (std::string error = checkWritable(fileName(*parsed.pattern, 1)); !error.empty()) {
+            return fail(error);
+        }
+        pattern = parsed.pattern;
+    }
+    std::string error;
+    std::optional<OpenCamera> camera = openCamera(command.camera, error);
+    if (!camera) {
+        return fail(error);
+    }
+    switch (command.subcommand) {
+        case Subcommand::Info:
+            return runInfo(*camera);
+        case Subcommand::Get:
+            return runGet(*camera, command);
+        case Subcommand::Set:
+            return runSet(*camera, command);
+        case Subcommand::Format:
+            return runFormat(*camera, command);
+        case Subcommand::Area:
+            return runArea(*camera, command);
+        case Subcommand::Preset:
+            return runPreset(*camera, command);
+        case Subcommand::Snapshot:
+            return runSnapshot(*camera, command, *pattern);
+        case Subcommand::Stream:
+            return runStream(*camera, command);
+        default:
+            return kExitFailure;
+    }
+}
+
+}  // namespace cameratool
