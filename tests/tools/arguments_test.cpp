@@ -24,7 +24,7 @@ Command parsed(std::initializer_list<const char*> words) {
     return result.command.value_or(Command{});
 }
 
-TEST(Arguments, EachSubcommandTakesItsOperandsAndOptions) {
+TEST(ToolArguments, EachSubcommandTakesItsOperandsAndOptions) {
     Command list = parsed({"list", "--json"});
     EXPECT_EQ(list.subcommand, Subcommand::List);
     EXPECT_TRUE(list.json);
@@ -60,7 +60,7 @@ TEST(Arguments, EachSubcommandTakesItsOperandsAndOptions) {
     EXPECT_EQ(parsed({"info", "--", "-odd-name"}).camera, "-odd-name");
 }
 
-TEST(Arguments, HelpIsAskedForWithHelpOrDashDashHelpAnywhere) {
+TEST(ToolArguments, HelpIsAskedForWithHelpOrDashDashHelpAnywhere) {
     EXPECT_EQ(parsed({"--help"}).helpTopic, "");
     EXPECT_EQ(parsed({"help", "stream"}).helpTopic, "stream");
     const Command help = parsed({"set", "0", "--help"});
@@ -69,7 +69,7 @@ TEST(Arguments, HelpIsAskedForWithHelpOrDashDashHelpAnywhere) {
     EXPECT_EQ(parsed({"watch", "-h"}).helpTopic, "watch");
 }
 
-TEST(Arguments, AWrongCommandLineIsRefusedWithOneLineSayingWhy) {
+TEST(ToolArguments, AWrongCommandLineIsRefusedWithOneLineSayingWhy) {
     struct Case {
         std::vector<std::string_view> arguments;
         std::string error;
@@ -112,7 +112,7 @@ TEST(Arguments, AWrongCommandLineIsRefusedWithOneLineSayingWhy) {
     }
 }
 
-TEST(Arguments, HelpTextsGiveTheUsageOfEachCommand) {
+TEST(ToolArguments, HelpTextsGiveTheUsageOfEachCommand) {
     const std::string overview = cameratool::helpText("");
     for (const char* name :
          {"list", "info", "get", "set", "format", "area", "preset", "snapshot", "stream", "watch"}) {

@@ -58,7 +58,7 @@ CameraDataRecord colourRecord() {
     return record;
 }
 
-TEST(Features, AreFoundByNameOrByIdentifier) {
+TEST(ToolFeatures, AreFoundByNameOrByIdentifier) {
     EXPECT_EQ(findFeature("gain")->id, OPTIPORT_FEATURE_GAIN);
     EXPECT_EQ(findFeature("Trigger_Mode")->id, OPTIPORT_FEATURE_TRIGGER_MODE);
     EXPECT_EQ(findFeature("Trigger_Mode")->access, FeatureAccess::OnOff);
@@ -71,7 +71,7 @@ TEST(Features, AreFoundByNameOrByIdentifier) {
     EXPECT_EQ(findFeature("exposure"), std::nullopt);
 }
 
-TEST(Features, TheNameListFillsLinesUpToTheirWidth) {
+TEST(ToolFeatures, TheNameListFillsLinesUpToTheirWidth) {
     const std::string list = featureNameList(40);
     EXPECT_EQ(list.substr(0, list.find('\n', list.find('\n') + 1)),
               "transmission, save-channel,\nmemory-channel, brightness,");
@@ -83,7 +83,7 @@ TEST(Features, TheNameListFillsLinesUpToTheirWidth) {
     EXPECT_TRUE(list.ends_with("signal-level, bits"));
 }
 
-TEST(Features, InquiryWordsBelongToTheirIdentifiers) {
+TEST(ToolFeatures, InquiryWordsBelongToTheirIdentifiers) {
     const std::pair<std::uint32_t, std::optional<std::size_t>> slots[] = {{0x800, 0},
                                                                           {0x830, 12},
                                                                           {0x880, 13},
@@ -107,7 +107,7 @@ TEST(Features, InquiryWordsBelongToTheirIdentifiers) {
     EXPECT_EQ(inquiry.range, (ValueRange{12, 34}));
 }
 
-TEST(Features, TakeTheRangeOfTheirInquiryWordNarrowedToWhatTheCameraKeeps) {
+TEST(ToolFeatures, TakeTheRangeOfTheirInquiryWordNarrowedToWhatTheCameraKeeps) {
     const CameraDataRecord record = colourRecord();
     const CameraKind usbExtended{true, 3};
     const CameraKind usbBasic{true, 1};
@@ -146,7 +146,7 @@ TEST(Features, TakeTheRangeOfTheirInquiryWordNarrowedToWhatTheCameraKeeps) {
               "the camera has no feature green (its white-balance word says absent)");
 }
 
-TEST(Features, AValueOutsideTheRangeIsRefusedNamingTheRange) {
+TEST(ToolFeatures, AValueOutsideTheRangeIsRefusedNamingTheRange) {
     const CameraDataRecord record = colourRecord();
     const CameraKind usb{true, 3};
     EXPECT_EQ(checkFeatureValue(*findFeature("brightness"), 255, record, usb), "");
@@ -158,7 +158,7 @@ TEST(Features, AValueOutsideTheRangeIsRefusedNamingTheRange) {
     EXPECT_EQ(checkFeatureValue(*findFeature("iris"), 1, record, usb), "the camera has no feature iris");
 }
 
-TEST(CameraWords, IdentificationBlockGivesModelCodeAndSerial) {
+TEST(ToolCameraWords, IdentificationBlockGivesModelCodeAndSerial) {
     std::uint8_t block[kIdentificationBytes] = {};
     block[3] = 0x00;
     block[4] = 0x0A;
@@ -174,7 +174,7 @@ TEST(CameraWords, IdentificationBlockGivesModelCodeAndSerial) {
     EXPECT_EQ(busName("IIDC Colour CF-200 #1"), "IEEE 1394");
 }
 
-TEST(CameraWords, ACameraIsChosenByIndexOrName) {
+TEST(ToolCameraWords, ACameraIsChosenByIndexOrName) {
     const std::vector<std::string> names = {"IIDC Colour CF-200 #1", "USB Colour LC130-0"};
     EXPECT_EQ(chooseCamera(names, "1").index, 1u);
     EXPECT_EQ(chooseCamera(names, "USB Colour LC130-0").index, 1u);
@@ -186,7 +186,7 @@ TEST(CameraWords, ACameraIsChosenByIndexOrName) {
     EXPECT_EQ(chooseCamera({}, "0").error, "no camera is attached");
 }
 
-TEST(CameraWords, TheDataRecordIsDescribedFormatByFormatAndFeatureByFeature) {
+TEST(ToolCameraWords, TheDataRecordIsDescribedFormatByFormatAndFeatureByFeature) {
     const CameraDataRecord record = colourRecord();
     const std::map<std::uint32_t, std::uint32_t> values = {{0x800, 128}, {0x80C, 200}, {0x80D, 140},
                                                            {0x80E, 128}, {0x80F, 120}, {0x82C, 3},
@@ -225,7 +225,7 @@ TEST(CameraWords, TheDataRecordIsDescribedFormatByFormatAndFeatureByFeature) {
     EXPECT_EQ(lines[21], "  presets: 0 only, current 0");
 }
 
-TEST(CameraWords, PictureSizesFollowTheFormat) {
+TEST(ToolCameraWords, PictureSizesFollowTheFormat) {
     const CameraDataRecord record = colourRecord();
     EXPECT_EQ(pictureGeometry(record.Formats[0]).channels, 3u);
     EXPECT_EQ(pictureGeometry(record.Formats[1]).channels, 1u);
@@ -235,7 +235,7 @@ TEST(CameraWords, PictureSizesFollowTheFormat) {
     EXPECT_EQ(highestPreset(record), 3u);
 }
 
-TEST(CameraWords, AScanAreaMustLieInTheFormatInWholeUnits) {
+TEST(ToolCameraWords, AScanAreaMustLieInTheFormatInWholeUnits) {
     const FormatEntry partial = colourRecord().Formats[0];
     struct Case {
         std::array<std::uint32_t, 4> area;  // left, top, width, height

@@ -17,7 +17,7 @@ namespace {
 using namespace cameratool;
 using Bytes = std::vector<std::uint8_t>;
 
-TEST(FilePattern, NumbersTheFramesAndChoosesTheTypeByTheEnding) {
+TEST(ToolFilePattern, NumbersTheFramesAndChoosesTheTypeByTheEnding) {
     struct Case {
         const char* pattern;
         std::uint32_t frames;
@@ -43,7 +43,7 @@ TEST(FilePattern, NumbersTheFramesAndChoosesTheTypeByTheEnding) {
     }
 }
 
-TEST(FilePattern, RefusesAnythingButOneFrameNumberAndAnImageEnding) {
+TEST(ToolFilePattern, RefusesAnythingButOneFrameNumberAndAnImageEnding) {
     const std::pair<const char*, std::string> cases[] = {
         {"%s.png", "the pattern '%s.png' has a % that is not %d, %0Nd (N 1 to 9) or %%"},
         {"%n%d.png", "the pattern '%n%d.png' has a % that is not %d, %0Nd (N 1 to 9) or %%"},
@@ -67,12 +67,12 @@ const Bytes kColourBottomUp = {255, 255, 255, 128, 128, 128, 0,   0, 0,   // bot
 const Bytes kColourTopDownRgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 128, 128, 128, 0, 0, 0};
 const Bytes kGreyBottomUp = {10, 20, 30, 40, 50, 60};  // 3 x 2, bottom row 10 20 30
 
-TEST(ImageFiles, TopDownRgbTurnsThePictureRightSideUpInTrueColours) {
+TEST(ToolImageFiles, TopDownRgbTurnsThePictureRightSideUpInTrueColours) {
     EXPECT_EQ(topDownRgb({kColourBottomUp.data(), 3, 2, 3}), kColourTopDownRgb);
     EXPECT_EQ(topDownRgb({kGreyBottomUp.data(), 3, 2, 1}), (Bytes{40, 50, 60, 10, 20, 30}));
 }
 
-TEST(ImageFiles, BmpFilesHoldThePictureWithPaddedRowsAndAGreyPalette) {
+TEST(ToolImageFiles, BmpFilesHoldThePictureWithPaddedRowsAndAGreyPalette) {
     const Bytes colourFile = encodeBmp({kColourBottomUp.data(), 3, 2, 3});
     EXPECT_EQ(colourFile.size(), 54u + 2 * 12);  // rows of 9 bytes padded to 12
     const tooltest::Image colour = tooltest::readBmp(colourFile);
@@ -92,7 +92,7 @@ TEST(ImageFiles, BmpFilesHoldThePictureWithPaddedRowsAndAGreyPalette) {
     EXPECT_EQ(grey.channels, 1u);
 }
 
-TEST(ImageFiles, PngFilesHoldThePictureRightSideUp) {
+TEST(ToolImageFiles, PngFilesHoldThePictureRightSideUp) {
     const auto colour = encodePng({kColourBottomUp.data(), 3, 2, 3});
     ASSERT_TRUE(colour.has_value());
     const tooltest::Image colourImage = tooltest::readPng(*colour, true);
@@ -110,7 +110,7 @@ const std::vector<ListedCamera> kCameras = {
     {"USB \"Odd\"\\\x01-1", std::nullopt},
 };
 
-TEST(Listing, JsonListsEveryCameraWithItsIdentification) {
+TEST(ToolListing, JsonListsEveryCameraWithItsIdentification) {
     EXPECT_EQ(
         listJson(kCameras),
         "[\n"
@@ -125,7 +125,7 @@ TEST(Listing, JsonListsEveryCameraWithItsIdentification) {
     EXPECT_EQ(listJson({}), "[]");
 }
 
-TEST(Listing, LinesAlignTheColumns) {
+TEST(ToolListing, LinesAlignTheColumns) {
     EXPECT_EQ(listLines(kCameras), (std::vector<std::string>{
                                        "0  IEEE 1394  IIDC Colour CF-200 #1  model 0120  serial 00070213",
                                        "1  USB        USB Colour LC130-0     model 000a  serial 00001021",
@@ -134,7 +134,7 @@ TEST(Listing, LinesAlignTheColumns) {
     EXPECT_EQ(listLines({}), (std::vector<std::string>{"no camera"}));
 }
 
-TEST(Listing, CamerasAreTheSameByIdentificationThoughTheirNumberChanges) {
+TEST(ToolListing, CamerasAreTheSameByIdentificationThoughTheirNumberChanges) {
     const ListedCamera colour{"USB Colour LC130-0", Identity{0x000A, 1021}};
     const ListedCamera mono{"USB Mono LM030-1", Identity{0x0013, 507}};
     const ListedCamera monoRenumbered{"USB Mono LM030-0", Identity{0x0013, 507}};
@@ -153,7 +153,7 @@ TEST(Listing, CamerasAreTheSameByIdentificationThoughTheirNumberChanges) {
     EXPECT_EQ(cameraSummary(unanswered), "USB Silent-1 (USB)");
 }
 
-TEST(StreamStatistics, CountsFramesRateAndTheFramesLost) {
+TEST(ToolStreamStatistics, CountsFramesRateAndTheFramesLost) {
     StreamStatistics statistics;
     EXPECT_EQ(statistics.progressLine(0.5), "frames 0  fps 0.0  dropped 0  errors 0  elapsed 0.5 s");
     // 25 frames a second for two seconds, then a pause.

@@ -264,7 +264,7 @@ TEST_F(Tool, SnapshotFilesHoldThePictureTheCameraSent) {
     const Case cases[] = {
         {kColour, base.file("colour-%02d.png"), true, true, 1280, 1024, 3.0, 2},
         {kColour, base.file("colour-%02d.bmp"), false, true, 1280, 1024, 3.0, 1},
-        {"1", base.file("mono-%d.bmp"), false, false, 640, 480, 0.0, 1},
+        {"1", base.file("mono-%d.bmp"), false, false, 640, 480, 0.0, 6},  // more than the tool's ring holds
         {"1", base.file("mono-%d.png"), true, false, 640, 480, 0.0, 1},
     };
     for (const auto& c : cases) {

@@ -94,11 +94,12 @@ const std::vector<SubcommandSpec>& subcommands() {
          {},
          {"-n", "-o", "--timeout"},
          "save frames as image files",
-         "Saves the next frames of the camera's live video as BMP or PNG files, right side up.\n"
+         "Saves frames of the camera's live video as BMP or PNG files, right side up: the next ones it\n"
+         "can take while it writes the files.\n"
          "  -n N        frames to save (default 1, at most 1000)\n"
          "  -o PATTERN  file names; %d (or %03d and the like) is the frame number from 1, %% a percent\n"
          "              sign; the ending .bmp or .png chooses the type (default snapshot-%03d.png)\n"
-         "  --timeout S  give up when no frame arrives for S seconds (default 5)\n"},
+         "  --timeout S give up when no frame arrives for S seconds (default 5)\n"},
         {"stream",
          Subcommand::Stream,
          {"CAMERA"},

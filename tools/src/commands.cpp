@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -203,69 +204,65 @@ int runPreset(const OpenCamera& camera, const Command& command) {
 
 // ---- snapshot ------------------------------------------------------------------------------------
 
-// Frames a streaming callback copies out of the stream's destination, on the stream's thread, before
-// the next frame is converted into it.
-struct SnapshotFrames {
+// Frames a streaming callback copies out of the stream's destination, on the stream's thread before the
+// next frame is converted into it, into a ring of slots that the main thread empties as it writes the
+// files. While the ring is full the callback lets frames go by, so that memory stays bounded however
+// many frames are asked for.
+struct SnapshotRing {
+    static constexpr std::uint32_t kSlots = 4;
+
     const std::uint8_t* destination = nullptr;
-    std::vector<std::vector<std::uint8_t>> frames;
-    std::atomic<std::uint32_t> captured{0};
+    std::array<std::vector<std::uint8_t>, kSlots> slots;
+    std::uint32_t wanted = 0;
+    std::atomic<std::uint32_t> taken{0};  // frames copied into the ring
+    std::atomic<std::uint32_t> saved{0};  // frames written out; their slots are free again
     const FrameEvent* event = nullptr;
+
+    std::vector<std::uint8_t>& slot(std::uint32_t frame) { return slots[frame % kSlots]; }
 };
 
 std::int32_t onSnapshotFrame(const void*, std::uint32_t* eventCode, std::uint32_t*, std::uint32_t,
                              std::uintptr_t userValue) {
-    auto& snapshot = *reinterpret_cast<SnapshotFrames*>(userValue);
-    const std::uint32_t index = snapshot.captured.load(std::memory_order_relaxed);
-    if (eventCode == nullptr || *eventCode != kFrameInDestination || index >= snapshot.frames.size()) {
+    auto& ring = *reinterpret_cast<SnapshotRing*>(userValue);
+    const std::uint32_t taken = ring.taken.load(std::memory_order_relaxed);
+    if (eventCode == nullptr || *eventCode != kFrameInDestination || taken >= ring.wanted ||
+        taken - ring.saved.load(std::memory_order_acquire) >= SnapshotRing::kSlots) {
         return 0;
     }
-    std::vector<std::uint8_t>& frame = snapshot.frames[index];
-    std::memcpy(frame.data(), snapshot.destination, frame.size());
-    snapshot.captured.store(index + 1, std::memory_order_release);
-    snapshot.event->signal();
+    std::vector<std::uint8_t>& slot = ring.slot(taken);
+    std::memcpy(slot.data(), ring.destination, slot.size());
+    ring.taken.store(taken + 1, std::memory_order_release);
+    ring.event->signal();
     return 0;
 }
 
-// Streams until `snapshot` holds all its frames, Ctrl+C, or the stream stalls; stops the stream. Empty,
-// or why the frames did not all come.
-std::string captureFrames(const OpenCamera& camera, double timeout, SnapshotFrames& snapshot,
-                          const Interruption& interruption) {
-    StreamRequestEx request{};
-    request.pDestination = const_cast<std::uint8_t*>(snapshot.destination);
-    if (VideoOnCallbackStart(&camera.descriptor, &request, onSnapshotFrame,
-                             reinterpret_cast<std::uintptr_t>(&snapshot)) == 0) {
-        return "the live stream of " + camera.name + " did not start";
+// Writes frame `number` (from 1) as its file and prints the file's name; empty, or why not.
+std::string saveFrame(const std::vector<std::uint8_t>& frame, const Geometry& geometry,
+                      const FilePattern& pattern, std::uint32_t number) {
+    const Picture picture{frame.data(), geometry.width, geometry.height, geometry.channels};
+    const std::optional<std::vector<std::uint8_t>> bytes =
+        pattern.type == ImageType::Bmp ? encodeBmp(picture) : encodePng(picture);
+    if (!bytes) {
+        return "the PNG library could not encode frame " + std::to_string(number);
     }
-    const Clock::time_point start = Clock::now();
-    double lastProgress = 0;
-    std::uint32_t seen = 0;
-    std::string failure;
-    while (snapshot.captured.load(std::memory_order_acquire) < snapshot.frames.size()) {
-        const Wakeup wakeup = waitForEvents(interruption, snapshot.event,
-                                            millisecondsUntil(secondsSince(start), lastProgress + timeout));
-        if (wakeup.messages) {
-            OptiportPumpMessages();
-        }
-        if (wakeup.frameEvent) {
-            snapshot.event->clear();
-        }
-        if (wakeup.interrupted) {
-            break;
-        }
-        const std::uint32_t captured = snapshot.captured.load(std::memory_order_acquire);
-        if (captured != seen) {
-            seen = captured;
-            lastProgress = secondsSince(start);
-        } else if (secondsSince(start) - lastProgress >= timeout) {
-            failure = streamFailure(camera, timeout);
-            break;
-        }
+    const std::string name = fileName(pattern, number);
+    if (std::string error = writeFile(name, *bytes); !error.empty()) {
+        return error;
     }
-    // The stop waits for the stream's thread, so no callback runs after it. A frame that came just as
-    // the wait gave up still completes the snapshot.
-    StopVideoStream(&camera.descriptor);
-    return snapshot.captured.load(std::memory_order_acquire) == snapshot.frames.size() ? std::string()
-                                                                                       : failure;
+    printLine(name);
+    return {};
+}
+
+// Saves the frames the ring holds and has not saved yet; empty, or why one could not be saved.
+std::string saveTakenFrames(SnapshotRing& ring, const Geometry& geometry, const FilePattern& pattern) {
+    const std::uint32_t taken = ring.taken.load(std::memory_order_acquire);
+    for (std::uint32_t saved = ring.saved.load(std::memory_order_relaxed); saved < taken; ++saved) {
+        if (std::string error = saveFrame(ring.slot(saved), geometry, pattern, saved + 1); !error.empty()) {
+            return error;
+        }
+        ring.saved.store(saved + 1, std::memory_order_release);
+    }
+    return {};
 }
 
 int runSnapshot(const OpenCamera& camera, const Command& command, const FilePattern& pattern) {
@@ -276,37 +273,64 @@ int runSnapshot(const OpenCamera& camera, const Command& command, const FilePatt
     if (event.fd() < 0) {
         return fail(std::string("no event for the frames: ") + std::strerror(errno));
     }
-    SnapshotFrames snapshot;
-    snapshot.destination = destination.data();
-    snapshot.event = &event;
-    snapshot.frames.assign(command.frames, std::vector<std::uint8_t>(std::size_t{geometry.width} *
-                                                                     geometry.height * geometry.channels));
+    SnapshotRing ring;
+    ring.destination = destination.data();
+    ring.wanted = command.frames;
+    ring.event = &event;
+    for (auto& slot : ring.slots) {
+        slot.resize(std::size_t{geometry.width} * geometry.height * geometry.channels);
+    }
     Interruption interruption;
-    const std::string failure = captureFrames(camera, command.frameTimeout, snapshot, interruption);
-    const std::uint32_t captured = snapshot.captured.load(std::memory_order_acquire);
-    for (std::uint32_t k = 0; k < captured; ++k) {
-        const Picture picture{snapshot.frames[k].data(), geometry.width, geometry.height, geometry.channels};
-        const std::string name = fileName(pattern, k + 1);
-        std::optional<std::vector<std::uint8_t>> bytes =
-            pattern.type == ImageType::Bmp ? encodeBmp(picture) : encodePng(picture);
-        if (!bytes) {
-            return fail("the PNG library could not encode frame " + std::to_string(k + 1));
-        }
-        if (std::string error = writeFile(name, *bytes); !error.empty()) {
-            return fail(error);
-        }
-        printLine(name);
+    StreamRequestEx request{};
+    request.pDestination = destination.data();
+    if (VideoOnCallbackStart(&camera.descriptor, &request, onSnapshotFrame,
+                             reinterpret_cast<std::uintptr_t>(&ring)) == 0) {
+        return fail("the live stream of " + camera.name + " did not start");
     }
+    const Clock::time_point start = Clock::now();
+    double lastFrame = 0;
+    std::uint32_t seen = 0;
+    std::string failure;
+    for (;;) {
+        failure = saveTakenFrames(ring, geometry, pattern);
+        if (!failure.empty() || ring.saved.load(std::memory_order_relaxed) == ring.wanted) {
+            break;
+        }
+        const Wakeup wakeup = waitForEvents(
+            interruption, &event, millisecondsUntil(secondsSince(start), lastFrame + command.frameTimeout));
+        if (wakeup.messages) {
+            OptiportPumpMessages();
+        }
+        if (wakeup.frameEvent) {
+            event.clear();
+        }
+        if (wakeup.interrupted) {
+            break;
+        }
+        if (const std::uint32_t taken = ring.taken.load(std::memory_order_acquire); taken != seen) {
+            seen = taken;
+            lastFrame = secondsSince(start);
+        } else if (secondsSince(start) - lastFrame >= command.frameTimeout) {
+            failure = streamFailure(camera, command.frameTimeout);
+            break;
+        }
+    }
+    // The stop waits for the stream's thread, so no callback runs after it; the frames taken by then
+    // are saved too, among them one that came just as the wait gave up.
+    StopVideoStream(&camera.descriptor);
+    if (const std::string error = saveTakenFrames(ring, geometry, pattern); failure.empty()) {
+        failure = error;
+    }
+    const std::uint32_t saved = ring.saved.load(std::memory_order_relaxed);
+    if (saved == ring.wanted) {
+        return kExitSuccess;
+    }
+    const std::string count = std::to_string(saved) + " of " + std::to_string(ring.wanted) + " frames saved";
     if (!failure.empty()) {
-        return fail(failure + " (" + std::to_string(captured) + " of " + std::to_string(command.frames) +
-                    " frames saved)");
+        return fail(failure + " (" + count + ")");
     }
-    if (interruption.happened() && captured < command.frames) {
-        fail("interrupted: " + std::to_string(captured) + " of " + std::to_string(command.frames) +
-             " frames saved");
-        return kExitInterrupted;
-    }
-    return kExitSuccess;
+    fail("interrupted: " + count);
+    return kExitInterrupted;
 }
 
 // ---- stream --------------------------------------------------------------------------------------
