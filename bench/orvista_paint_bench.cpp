@@ -16,7 +16,6 @@
 
 #include "document.h"
 #include "orvista_view.h"
-#include "picture_painting.h"
 
 namespace {
 
@@ -92,8 +91,11 @@ void BM_PaintFitted(benchmark::State& state) {
 // into an image of the backing store's format: what the machine's memory allows a paint at the moment.
 void BM_BlitYardstick(benchmark::State& state) {
     PaintSetUp setUp;
+    orvista::Picture& picture = *setUp.document.picture();
     QImage upright =
-        orvista::imageOver(*setUp.document.picture()).mirrored().convertToFormat(QImage::Format_RGB32);
+        QImage(picture.pixels(), kWidth, kHeight, static_cast<qsizetype>(kWidth) * 3, QImage::Format_BGR888)
+            .mirrored()
+            .convertToFormat(QImage::Format_RGB32);
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     measurePaints(state, [&] {
         QPainter painter(&target);
