@@ -97,17 +97,15 @@ void DisplayRows::convert(int row, int first, int count, DisplayPixel* out) cons
     }
 }
 
-void DisplayRows::sample(int row, std::span<const int> columns, DisplayPixel* out) const {
-    const std::uint8_t* pixels = rowFromTop(row);
-    if (picture_.bits() == 24) {
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const std::uint8_t* bgr = pixels + 3 * columns[i];
-            out[i] = displayPixel(bgr[0], bgr[1], bgr[2]);
-        }
-    } else {
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            out[i] = table_[pixels[columns[i]]];
-        }
+void DisplayRows::sample(int row, std::span<const int> columns, DisplayPixel* out) {
+    if (columns.empty()) {
+        return;
+    }
+    const int first = columns.front();
+    sampledSpan_.resize(static_cast<std::size_t>(columns.back() - first + 1));
+    convert(row, first, static_cast<int>(sampledSpan_.size()), sampledSpan_.data());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        out[i] = sampledSpan_[static_cast<std::size_t>(columns[i] - first)];
     }
 }
 

@@ -34,14 +34,18 @@ public:
 
     // `count` pixels of `row` from column `first` on.
     void convert(int row, int first, int count, DisplayPixel* out) const;
-    // The pixels of `row` at `columns`, one after the other (for drawing the picture scaled).
-    void sample(int row, std::span<const int> columns, DisplayPixel* out) const;
+    // The pixels of `row` at `columns`, one after the other (for drawing the picture scaled); the
+    // columns must not decrease. The part of the row they span is converted as a whole first: a pass
+    // over a row in memory order and a gather from a row in the cache take less time than picking the
+    // pixels out of the picture's memory one by one.
+    void sample(int row, std::span<const int> columns, DisplayPixel* out);
 
 private:
     const std::uint8_t* rowFromTop(int row) const;
 
     const Picture& picture_;
     DisplayTable table_{};  // 8-bit pictures only
+    std::vector<DisplayPixel> sampledSpan_;
 };
 
 // Nearest-neighbour scaling of a span of `sourceLength` pixels from `sourceStart` over a span of

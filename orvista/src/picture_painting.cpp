@@ -82,7 +82,7 @@ void drawOneToOne(QPainter& painter, const QRect& target, const DisplayRows& row
     });
 }
 
-void drawScaled(QPainter& painter, const QRect& target, const DisplayRows& rows, const QRect& source,
+void drawScaled(QPainter& painter, const QRect& target, DisplayRows& rows, const QRect& source,
                 const QRect& pictureArea, const QRect& visible) {
     const QRect shown = target & visible;
     if (shown.isEmpty()) {
@@ -119,7 +119,7 @@ void drawPicture(QPainter& painter, const QRect& target, const Picture& picture,
     }
     const QRect pictureArea(0, 0, picture.width(), picture.height());
     const QRect visible = visibleArea(painter);
-    const DisplayRows rows(picture);
+    DisplayRows rows(picture);
     if (target.size() == source.size()) {
         drawOneToOne(painter, target, rows, source, pictureArea, visible);
     } else {

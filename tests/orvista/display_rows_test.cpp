@@ -96,7 +96,7 @@ void DisplayRowsTest::valuesPastAShortColourTableAreBlack() {
 }
 
 void DisplayRowsTest::sampledColumns() {
-    const std::vector<int> columns = {5, 0, 0, 16, 2};
+    const std::vector<int> columns = {1, 1, 2, 5, 16};  // repeated and skipped, from the second column
     for (int bits : {24, 8}) {
         std::unique_ptr<Picture> picture = orvista_test::patternedPicture(17, 3, bits);
         std::vector<DisplayPixel> out(columns.size());
