@@ -72,6 +72,12 @@ void convertBgrRow(const std::uint8_t* bgr, int count, DisplayPixel* out) {
     convertBgrPixels(bgr, converted, count, out);
 }
 
+void convertGreyRow(const std::uint8_t* grey, int count, DisplayPixel* out) {
+    for (int i = 0; i < count; ++i) {
+        out[i] = kOpaque | grey[i] * 0x010101u;
+    }
+}
+
 void convertIndexedRow(const std::uint8_t* indices, int count, const DisplayTable& table, DisplayPixel* out) {
     for (int i = 0; i < count; ++i) {
         out[i] = table[indices[i]];
@@ -80,6 +86,7 @@ void convertIndexedRow(const std::uint8_t* indices, int count, const DisplayTabl
 
 DisplayRows::DisplayRows(const Picture& picture) : picture_(picture) {
     if (picture.bits() == 8) {
+        grey_ = picture.header().isGrey();
         table_ = displayTableOf(picture.header().colours);
     }
 }
@@ -92,6 +99,8 @@ void DisplayRows::convert(int row, int first, int count, DisplayPixel* out) cons
     const std::uint8_t* pixels = rowFromTop(row);
     if (picture_.bits() == 24) {
         convertBgrRow(pixels + 3 * first, count, out);
+    } else if (grey_) {
+        convertGreyRow(pixels + first, count, out);
     } else {
         convertIndexedRow(pixels + first, count, table_, out);
     }

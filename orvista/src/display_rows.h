@@ -23,6 +23,9 @@ DisplayTable displayTableOf(const std::vector<ColourEntry>& colours);
 // 24-bit B, G, R pixels as display pixels.
 void convertBgrRow(const std::uint8_t* bgr, int count, DisplayPixel* out);
 
+// 8-bit pixels of the grey colour table (value v is grey v), a loop the compiler turns into vector code.
+void convertGreyRow(const std::uint8_t* grey, int count, DisplayPixel* out);
+
 // 8-bit pixels through a table.
 void convertIndexedRow(const std::uint8_t* indices, int count, const DisplayTable& table, DisplayPixel* out);
 
@@ -44,7 +47,8 @@ private:
     const std::uint8_t* rowFromTop(int row) const;
 
     const Picture& picture_;
-    DisplayTable table_{};  // 8-bit pictures only
+    bool grey_ = false;     // 8-bit pictures with the grey colour table (every camera's 8 and 16 bits)
+    DisplayTable table_{};  // other 8-bit pictures
     std::vector<DisplayPixel> sampledSpan_;
 };
 
