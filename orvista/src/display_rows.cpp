@@ -48,7 +48,9 @@ __attribute__((target("ssse3"))) int convertBgrPixelsSsse3(const std::uint8_t* b
     return i;
 }
 
-const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
+// Asked while the program's static objects are made, perhaps before the run-time's own CPU probe: so the
+// probe is run first.
+const bool kHasSsse3 = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
 #endif
 
 }  // namespace
