@@ -135,7 +135,7 @@ void OrvistaView::paintEvent(QPaintEvent*) {
                     zoom_.fit(), camera_.streaming);
     QRect target =
         rectOf(drawing.target).translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    drawPicture(painter, target, imageOver(*picture), QRect(0, 0, picture->width(), picture->height()));
+    drawPicture(painter, target, *picture, QRect(0, 0, picture->width(), picture->height()));
     // The bands around the picture in the background colour; around an enlarged picture too, where the
     // area it leaves would otherwise show what was drawn before.
     for (const QRect& band : QRegion(client) - QRegion(target)) {

@@ -1,8 +1,10 @@
-// Drawing a picture's memory without copying it: a QImage over the same bytes, its rows turned the right
-// way up by the painter's transform (the memory holds the bottom row first).
+// Drawing a picture's memory: its rows are turned into display pixels a strip of a few dozen rows at a
+// time, in a small buffer that is kept, and each strip is drawn at once; the strips are filled from the
+// top row down (the memory holds the bottom row first), so the picture shows the right way up. Only the
+// pixels that land in the painter's visible area are converted, and nothing the size of the picture is
+// copied.
 #pragma once
 
-#include <QImage>
 #include <QRect>
 
 #include "picture.h"
@@ -11,12 +13,9 @@ class QPainter;
 
 namespace orvista {
 
-// The picture's memory as an image, upside down (the first line is the bottom row). No pixels are
-// copied: the image lives no longer than the picture's memory.
-QImage imageOver(const Picture& picture);
-
 // Draws the part `source` of the picture (in picture pixels counted from the top) over `target`,
-// stretched when the sizes differ.
-void drawPicture(QPainter& painter, const QRect& target, const QImage& upsideDown, const QRect& source);
+// stretched when the sizes differ (nearest neighbour: each target pixel shows the source pixel under its
+// centre). Parts of `source` outside the picture show its nearest edge pixels.
+void drawPicture(QPainter& painter, const QRect& target, const Picture& picture, const QRect& source);
 
 }  // namespace orvista

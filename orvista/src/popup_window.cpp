@@ -73,12 +73,11 @@ void PopupWindow::paintEvent(QPaintEvent*) {
         return;
     }
     QRect visible = rectOf(layout_.visible());
-    QImage image = imageOver(*picture_);
     if (layout_.zoom() == kMinPopupZoom) {
         visible = rect();
-        drawPicture(painter, visible, image, QRect(0, 0, picture_->width(), picture_->height()));
+        drawPicture(painter, visible, *picture_, QRect(0, 0, picture_->width(), picture_->height()));
     } else {
-        drawPicture(painter, visible, image, rectOf(layout_.source()));
+        drawPicture(painter, visible, *picture_, rectOf(layout_.source()));
     }
     QRegion bands = QRegion(rect()) - QRegion(visible);
     for (const QRect& band : bands) {
