@@ -108,7 +108,10 @@ private:
             if (level.container->is_array()) {
                 std::size_t count = level.container->size();
                 std::size_t index = i + 1 < levels_.size() && count > 0 ? count - 1 : count;
-                text += "[" + std::to_string(index) + "]";
+                // Appended piece by piece: GCC 12 warns falsely about "[" + std::string at -O3.
+                text += '[';
+                text += std::to_string(index);
+                text += ']';
             } else {
                 text = subfield(text, level.key);
             }
