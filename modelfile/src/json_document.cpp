@@ -108,7 +108,7 @@ private:
             if (level.container->is_array()) {
                 std::size_t count = level.container->size();
                 std::size_t index = i + 1 < levels_.size() && count > 0 ? count - 1 : count;
-                text += "[" + std::to_string(index) + "]";
+                text.append("[").append(std::to_string(index)).append("]");
             } else {
                 text = subfield(text, level.key);
             }
