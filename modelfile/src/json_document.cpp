@@ -108,10 +108,7 @@ private:
             if (level.container->is_array()) {
                 std::size_t count = level.container->size();
                 std::size_t index = i + 1 < levels_.size() && count > 0 ? count - 1 : count;
-                // Appended piece by piece: GCC 12 warns falsely about "[" + std::string at -O3.
-                text += '[';
-                text += std::to_string(index);
-                text += ']';
+                text.append("[").append(std::to_string(index)).append("]");
             } else {
                 text = subfield(text, level.key);
             }
