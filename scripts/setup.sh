@@ -7,7 +7,7 @@ packages=(
     # build and test
     cmake ninja-build g++ gcc-multilib binutils pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev dpkg-dev
     # the Qt programs, their Cyrillic font, screenshots and picture checks
-    qt6-base-dev xvfb fonts-dejavu-core imagemagick
+    qt6-base-dev xvfb x11-apps fonts-dejavu-core imagemagick
     # the Python package
     python3-dev python3-venv python3-pip python3-setuptools python3-numpy python3-pytest pybind11-dev python3-pil
     # the GStreamer source element and its test pipelines
