@@ -65,13 +65,13 @@ public:
     }
 
 private:
-    // Ends the helper when it is the only process of the recorded ones still running.
+    // Ends the helper when it is the only process of the recorded ones still running. A slot whose id
+    // now names a later process (its start time differs) counts as ended, as it does on attach.
     void checkLiveness() {
         SharedData* data = sharedData();
         int alive = 0;
         for (int slot = 0; slot < kMaxProcesses; ++slot) {
-            std::uint32_t id = loadShared(data->ProcessId[slot]);
-            if (id != 0 && platform::processAlive(static_cast<pid_t>(id))) {
+            if (loadShared(data->ProcessId[slot]) != 0 && slotHolderAlive(*data, slot)) {
                 ++alive;
             }
         }
