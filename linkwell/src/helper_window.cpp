@@ -14,7 +14,6 @@
 #include "platform/export_guard.h"
 #include "platform/ipc/event.h"
 #include "platform/ipc/message_window.h"
-#include "platform/ipc/process.h"
 #include "platform/pause.h"
 #include "platform/runtime_dir.h"
 #include "platform/trace.h"
