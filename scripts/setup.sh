@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ gcc-multilib binutils pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev
-    qt6-base-dev xvfb "$@")
+    qt6-base-dev xvfb clang-19 libclang-rt-19-dev "$@")
 
 missing=()
 for package in "${packages[@]}"; do
