@@ -62,7 +62,7 @@ for i in "${!targets[@]}"; do
         cp "$runs/$target.log" "fuzz/crashes/$target/reports/$(date -u +%Y%m%dT%H%M%SZ).log"
     fi
     # libFuzzer's closing lines: executions, coverage (cov: edges, ft: features) and corpus.
-    summary=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$runs/$target.log" | tr '\n' ' ')
+    summary=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$runs/$target.log" | tr '\n' ' ' || true)
     echo "$target: $result ${summary:-(see $runs/$target.log)}"
 done
 exit "$status"
