@@ -21,6 +21,9 @@ std::optional<StreamSizes> streamSizes(std::uint32_t width, std::uint32_t height
     if (transfer > kLargest || 3 * image > kLargest) {
         return std::nullopt;
     }
+    if (stride <= line + kComponentByte) {
+        return std::nullopt;  // the frame ends before the component byte the plan reads
+    }
     return StreamSizes{static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(stride),
                        static_cast<std::uint32_t>(transfer), static_cast<std::uint32_t>(image)};
 }

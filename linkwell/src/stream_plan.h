@@ -13,6 +13,10 @@ namespace linkwell {
 
 inline constexpr std::uint32_t kHeaderLines = 4;  // two header lines before the image, two after
 
+// The colour component of a quasi-colour frame: byte 21 of its header line 1.
+inline constexpr std::size_t kComponentByte = 21;
+inline constexpr std::uint32_t kLastPlane = 2;
+
 // Sizes of one stream, in bytes: line L, frame stride S, transfer T, image F.
 struct StreamSizes {
     std::uint32_t line = 0;
@@ -22,8 +26,9 @@ struct StreamSizes {
 };
 
 // `width` is the transferred line width in pixels (already doubled for UYVY by the live starts).
-// Nothing when the transfer or a converted colour picture (3 × F) would not fit 32 bits: no buffer can
-// hold such a stream, and its sizes would wrap round.
+// Nothing when the transfer or a converted colour picture (3 × F) would not fit 32 bits (no buffer can
+// hold such a stream, and its sizes would wrap round), or when a frame is too small to hold the header
+// byte every frame's plan reads (kComponentByte of header line 1: lines under 8 bytes).
 std::optional<StreamSizes> streamSizes(std::uint32_t width, std::uint32_t height, std::uint32_t bytesPerPixel,
                                        std::uint32_t framesPerTransfer, std::uint32_t pixelCode);
 
@@ -51,10 +56,6 @@ struct FramePlan {
 };
 FramePlan liveFramePlan(std::uint32_t bytesPerPixel, std::uint32_t outputBits, std::uint32_t pixelCode,
                         const StreamSizes& sizes);
-
-// The colour component of a quasi-colour frame: byte 21 of its header line 1.
-inline constexpr std::size_t kComponentByte = 21;
-inline constexpr std::uint32_t kLastPlane = 2;
 
 // The conversion input of one frame whose raw data starts at `frame`.
 convert::FrameConversion frameConversion(const std::uint8_t* frame, std::uint8_t* destination,
