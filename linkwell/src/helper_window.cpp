@@ -96,30 +96,31 @@ private:
         platform::trace("DBT_DEVNODES_CHANGED\r\n");
         platform::pauseMs(kDeviceSettlePauseMs);
         const int found = enumerateDevices();
-        SharedData* data = sharedData();
         for (int index = 0; index < kMaxDevices; ++index) {
-            // An index beyond the interfaces found has no camera, although its slot still holds the path of
-            // an earlier enumeration (which may now belong to a camera listed under a lower index).
-            std::uint8_t high = 0;
-            std::uint8_t low = 0;
-            bool present = index < found && ReceiveI2C(static_cast<int8_t>(index), LINKWELL_REGISTER_DEVICE,
-                                                       kPresenceRegister, &high, &low) != 0;
-            platform::trace(present ? "USB Camera has arrived \r\n" : "USB Camera has switched off \r\n");
-            bool changed = false;
-            {
-                SharedDataLock lock;
-                changed = applyProbeResult(*data, index, present);
-            }
-            if (changed) {
+            if (probe(index, found)) {
                 platform::trace("Notify Device Change \r\n");
                 notifyClients();
             }
         }
     }
 
-    // Sends the device change to every registered window in order, waiting for each, then wakes the
-    // change functions of every process that registered one.
-    void notifyClients() {
+    // Asks the camera under `index` whether it is there and records the answer in the shared data; true
+    // when that changed what the shared data said.
+    bool probe(int index, int found) {
+        // An index beyond the interfaces found has no camera, although its slot still holds the path of
+        // an earlier enumeration (which may now belong to a camera listed under a lower index).
+        std::uint8_t high = 0;
+        std::uint8_t low = 0;
+        const bool present = index < found && ReceiveI2C(static_cast<int8_t>(index), LINKWELL_REGISTER_DEVICE,
+                                                         kPresenceRegister, &high, &low) != 0;
+        platform::trace(present ? "USB Camera has arrived \r\n" : "USB Camera has switched off \r\n");
+        SharedDataLock lock;
+        return applyProbeResult(*sharedData(), index, present);
+    }
+
+    // Sends the device change to every registered window in order, waiting for each, except `skipped`,
+    // then wakes the change functions of every process that registered one.
+    void notifyClients(std::uint32_t skipped = 0) {
         SharedData* data = sharedData();
         std::array<std::uint32_t, kMaxClients> windows{};
         std::uint32_t count = 0;
@@ -129,7 +130,9 @@ private:
             std::copy_n(data->hClientWindow, count, windows.begin());
         }
         for (std::uint32_t i = 0; i < count; ++i) {
-            platform::sendMessage(windows[i], LINKWELL_WM_DEVICE_CHANGE, 0, 0);
+            if (windows[i] != skipped) {
+                platform::sendMessage(windows[i], LINKWELL_WM_DEVICE_CHANGE, 0, 0);
+            }
         }
         for (int slot = 0; slot < kMaxProcesses; ++slot) {
             if (loadShared(data->hClientEvent[slot]) != 0 && clientEvents_[slot]) {
@@ -139,9 +142,39 @@ private:
         }
     }
 
+    // A window newly registered while a camera is present learns of it at once: the cameras are probed
+    // as at a device change (nothing else announces cameras that were there before the window), and the
+    // window gets one device-change message, posted, so that it is handled after the registration returns.
+    // When the probe finds a change the shared data did not know yet, the other windows and the change
+    // functions hear of it too, as at any device change.
     void registerClient(std::uint32_t window) {
-        SharedDataLock lock;
-        addClient(*sharedData(), window);
+        {
+            SharedDataLock lock;
+            if (addClient(*sharedData(), window) != AddClient::Added) {
+                return;
+            }
+        }
+        const int found = enumerateDevices();
+        bool changed = false;
+        for (int index = 0; index < kMaxDevices; ++index) {
+            changed = probe(index, found) || changed;
+        }
+        if (changed) {
+            notifyClients(window);
+        }
+        if (anyCameraPresent()) {
+            platform::postMessage(window, LINKWELL_WM_DEVICE_CHANGE, 0, 0);
+        }
+    }
+
+    static bool anyCameraPresent() {
+        SharedData* data = sharedData();
+        for (int index = 0; index < kMaxDevices; ++index) {
+            if (loadShared(data->bPresence[index]) == 1) {
+                return true;
+            }
+        }
+        return false;
     }
 
     void deregisterClient(std::uint32_t window) {
