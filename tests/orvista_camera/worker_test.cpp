@@ -69,9 +69,9 @@ struct Reports {
     std::vector<QString> settingsCameras;
     std::vector<std::vector<FeatureReading>> signalPages;
     std::optional<PictureFormat> prepared;
-    std::shared_ptr<const FrameSet> frameSet;
+    std::shared_ptr<const CapturedFrames> frameSet;
     int picturesTaken = 0;
-    Picture lastPicture;
+    LivePicture lastPicture;
 
     const CameraState& state() const {
         static const CameraState none;
@@ -113,7 +113,7 @@ protected:
         QObject::connect(
             worker, &CameraWorker::frameReady, qApp,
             [this, worker] {
-                worker->frames().withLatest([this](const Picture& picture) {
+                worker->frames().withLatest([this](const LivePicture& picture) {
                     ++reports.picturesTaken;
                     reports.lastPicture = picture;
                 });
