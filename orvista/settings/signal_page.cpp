@@ -45,6 +45,11 @@ SignalPage::SignalPage(CameraWorker& worker, QWidget* parent)
         f.automatic = new QCheckBox(QString::fromUtf8(kAutomaticCaption), this);
         qtshared::placeControl(*f.automatic, ids.automatic, {11, top + 25, 90, 10});
 
+        // Nothing is offered until the camera's inquiry words are read.
+        for (QWidget* offered : {static_cast<QWidget*>(f.group), static_cast<QWidget*>(f.slider),
+                                 static_cast<QWidget*>(f.automatic)}) {
+            offered->setEnabled(false);
+        }
         f.slider->installEventFilter(this);
         connect(f.slider, &QSlider::valueChanged, this, [this, &f](int position) { redrawn(f, position); });
         connect(f.automatic, &QCheckBox::clicked, this,
