@@ -21,6 +21,7 @@
 #include "capture_count_dialog.h"
 #include "dialog_controls.h"
 #include "main_frame.h"
+#include "sent_values.h"
 #include "settings_dialog.h"
 #include "signal_page.h"
 
@@ -89,6 +90,7 @@ private slots:
     void aFrameSetTakesTheCountOfTheDialogIntoTheDocument();
     void theSettingsDialogOpensOnTheSignalPage();
     void unpluggingTheLastCameraHidesTheSettingsDialog();
+    void theSignalPageSendsTheShutterWhileDraggedAndOtherValuesOnRelease();
 };
 
 void CameraViewTest::aCameraPluggedAfterStartOpensAndItsFramesReachTheView() {
@@ -244,6 +246,45 @@ void CameraViewTest::unpluggingTheLastCameraHidesTheSettingsDialog() {
     v.simulator.plug(model("mono.json"));
     QVERIFY(v.streamingFrom("USB Mono LM030-0"));
     QVERIFY(eventually([&] { return v.dialogShown(); }));
+}
+
+void CameraViewTest::theSignalPageSendsTheShutterWhileDraggedAndOtherValuesOnRelease() {
+    using orvista::test::Sent;
+    Viewer v;
+    camsim::SimulatedCamera& colour = v.simulator.plug(model("colour.json"));
+    QVERIFY(v.streamingFrom("USB Colour LC130-0"));
+    QVERIFY(eventually([&] { return v.dialogShown(); }));
+    orvista::SignalPage& page = v.camera.settingsDialog()->signalPage();
+    auto* shutter = control<QSlider>(page, 1025);
+    auto* gain = control<QSlider>(page, 1011);
+    QVERIFY(eventually([&] { return shutter->isEnabled() && gain->isEnabled(); }));
+    QCOMPARE(shutter->maximum(), 1024);
+    QCOMPARE(gain->maximum(), 63);
+    // The refresh's redraw sends the shutter once; wait for it before looking at the drag.
+    QVERIFY(eventually([&] { return !orvista::test::valueCommands(colour).empty(); }));
+    colour.clearRequests();
+
+    // A drag: the gain's steps send nothing, the shutter's steps reach the camera, the newest last.
+    for (int step = 1; step <= 5; ++step) {
+        gain->setValue(10 + step);
+        shutter->setValue(100 + step);
+        QTest::qWait(1);
+    }
+    QVERIFY(eventually([&] {
+        auto sent = orvista::test::valueCommands(colour);
+        return !sent.empty() && sent.back() == Sent{8, 0x81C, 105};
+    }));
+    for (const Sent& sent : orvista::test::valueCommands(colour)) {
+        QCOMPARE(sent.id, 0x81Cu);
+    }
+    QCOMPARE(control<QLineEdit>(page, 1005)->text(), QStringLiteral("15"));
+    // Releasing the gain sends its value once; releasing the shutter adds nothing.
+    colour.clearRequests();
+    QTest::mouseRelease(gain, Qt::LeftButton);
+    QTest::mouseRelease(shutter, Qt::LeftButton);
+    QVERIFY(eventually([&] { return !orvista::test::valueCommands(colour).empty(); }));
+    QTest::qWait(50);
+    QCOMPARE(orvista::test::valueCommands(colour), (std::vector<Sent>{{8, 0x820, 15}}));
 }
 
 QTEST_MAIN(CameraViewTest)

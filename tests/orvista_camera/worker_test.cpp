@@ -17,11 +17,10 @@
 #include "camera_worker.h"
 #include "camsim/model.h"
 #include "camsim/simulator.h"
+#include "sent_values.h"
 
 namespace orvista::test {
 namespace {
-
-constexpr std::uint32_t kWriteCommand = 0x222050;
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000) {
     QElapsedTimer timer;
@@ -39,25 +38,6 @@ camsim::Model model(const std::string& file) {
     auto result = camsim::loadModelFile(std::string(CAMSIM_MODEL_DIR) + "/" + file);
     EXPECT_TRUE(result.model.has_value()) << result.error;
     return result.model.value_or(camsim::Model{});
-}
-
-// The value commands (command code 8, 18 or 28, feature identifier, value) a camera received, in order.
-struct Sent {
-    int command;
-    std::uint32_t id;
-    std::uint32_t value;
-    bool operator==(const Sent&) const = default;
-};
-std::vector<Sent> valueCommands(const camsim::SimulatedCamera& camera) {
-    std::vector<Sent> sent;
-    for (const auto& request : camera.requests()) {
-        const auto& in = request.input;  // an 8-byte pipe header, then the command's 8 bytes
-        if (request.code == kWriteCommand && in.size() == 16 && (in[9] == 8 || in[9] == 18 || in[9] == 28)) {
-            sent.push_back({in[9], static_cast<std::uint32_t>(in[10] << 8 | in[11]),
-                            static_cast<std::uint32_t>(in[12] << 8 | in[13])});
-        }
-    }
-    return sent;
 }
 
 // What the worker reported, as the view would keep it.
