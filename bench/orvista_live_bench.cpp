@@ -7,6 +7,7 @@
 //   Xvfb :13 & DISPLAY=:13 tests/qtshared/in_private_runtime.sh build/bench/bench/orvista_live_bench
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSettings>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -59,6 +60,8 @@ private:
     qint64 longest_ = 0;
 };
 
+// Runs the event loop, blocking while it has nothing to do (as the program's loop does), until
+// `condition` holds; false after `timeoutMs`.
 bool runUntil(const std::function<bool()>& condition, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
@@ -66,7 +69,9 @@ bool runUntil(const std::function<bool()>& condition, int timeoutMs) {
         if (timer.elapsed() > timeoutMs) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }
