@@ -5,9 +5,10 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSlider>
+#include <QTimer>
 
 #include <algorithm>
-#include <atomic>
+#include <utility>
 
 #include "camera/camera_worker.h"
 #include "qtshared/dialog_template.h"
@@ -18,14 +19,10 @@ namespace {
 
 constexpr int kSignalPageHeight = 280;  // dialog units
 constexpr int kGroupPitch = 39;
+// About the time a camera takes for one feature write.
+constexpr int kWriteSpacingMs = 100;
 
 }  // namespace
-
-// The newest value of a feature waiting for the worker; `queued` while a write task is on its way.
-struct SignalPage::Feature::PendingWrite {
-    std::atomic<std::uint32_t> value{0};
-    std::atomic<bool> queued{false};
-};
 
 SignalPage::SignalPage(CameraWorker& worker, QWidget* parent)
     : SettingsPage(kSignalPageHeight, parent), worker_(worker) {
@@ -34,7 +31,14 @@ SignalPage::SignalPage(CameraWorker& worker, QWidget* parent)
         const int top = 4 + static_cast<int>(i) * kGroupPitch;
         Feature& f = features_[i];
         f.feature = signalFeature(ids.feature);
-        f.pending = std::make_shared<Feature::PendingWrite>();
+        f.throttle = new QTimer(this);
+        f.throttle->setSingleShot(true);
+        f.throttle->setInterval(kWriteSpacingMs);
+        connect(f.throttle, &QTimer::timeout, this, [this, &f] {
+            if (f.held) {
+                sendValue(f, *std::exchange(f.held, std::nullopt));
+            }
+        });
         f.group = new QGroupBox(QString::fromUtf8(f.feature->caption), this);
         qtshared::placeControl(*f.group, ids.group, {4, top, 147, 37});
         f.slider = new QSlider(Qt::Horizontal, this);
@@ -126,20 +130,17 @@ void SignalPage::send(const std::optional<FeatureWrite>& write) {
     }
     auto found = std::find_if(features_.begin(), features_.end(),
                               [&](const Feature& f) { return f.feature->id == write->id; });
-    std::shared_ptr<Feature::PendingWrite> pending = found->pending;
-    pending->value = write->value;
-    if (pending->queued.exchange(true)) {
-        return;  // the write on its way sends this value
+    if (found->throttle->isActive()) {
+        found->held = write->value;  // goes out when the camera has had time for the last one
+        return;
     }
-    CameraWorker* worker = &worker_;
-    const std::uint32_t id = write->id;
-    QMetaObject::invokeMethod(
-        worker,
-        [worker, id, pending] {
-            pending->queued = false;
-            worker->setFeature(id, pending->value);
-        },
-        Qt::QueuedConnection);
+    sendValue(*found, write->value);
+}
+
+void SignalPage::sendValue(Feature& f, std::uint32_t value) {
+    QMetaObject::invokeMethod(&worker_, "setFeature", Qt::QueuedConnection, Q_ARG(quint32, f.feature->id),
+                              Q_ARG(quint32, value));
+    f.throttle->start();
 }
 
 }  // namespace orvista

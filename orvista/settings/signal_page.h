@@ -4,14 +4,15 @@
 // range come from the inquiry words; the camera worker reads the values (refresh) and sends the
 // controls' requests, so the page never waits on the camera.
 //
-// The shutter is sent at every step of a drag. Each write pauses the camera for about 100 ms, so writes
-// of one feature that the worker has not begun yet are merged: the worker sends the newest value, and
-// the camera follows the slider without a queue of stale values building up behind it.
+// The shutter is sent at every step of a drag. Each write pauses the camera for about 100 ms, so a
+// feature's values go out at most once per 100 ms: a step within that time is held back and the newest
+// one held goes out when the time is up. The camera follows the slider, and no queue of stale values
+// builds up in front of the worker.
 #pragma once
 
 #include <QPointer>
 #include <array>
-#include <memory>
+#include <optional>
 
 #include "camera/signal_features.h"
 #include "settings_page.h"
@@ -20,6 +21,7 @@ class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QSlider;
+class QTimer;
 
 namespace orvista {
 
@@ -64,14 +66,15 @@ private:
         QLineEdit* edit = nullptr;
         QCheckBox* automatic = nullptr;
         bool present = false;
-        struct PendingWrite;
-        std::shared_ptr<PendingWrite> pending;
+        QTimer* throttle = nullptr;         // runs for a while after each value sent
+        std::optional<std::uint32_t> held;  // the newest value held back meanwhile
     };
 
     void showReadings(const QString& camera);
     // The slider shows `position` (dragged, or set by a refresh).
     void redrawn(Feature& feature, int position);
     void send(const std::optional<FeatureWrite>& write);
+    void sendValue(Feature& feature, std::uint32_t value);
 
     CameraWorker& worker_;
     std::array<Feature, 7> features_;
