@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release tree and starts Orvista, by default with two simulated USB cameras (colour and
 # monochrome) served by the camera simulator in a private runtime directory; with --no-cameras in a
-# private runtime directory with no camera attached. A BMP file given is opened as the first picture.
+# private runtime directory with no camera attached. With cameras, the first one opens at once and shows
+# live video, with the full-view window and the settings dialog. A BMP file given is opened as the first
+# picture.
 # The simulator stops and the directory goes when Orvista closes. Orvista needs a display (DISPLAY or
 # WAYLAND_DISPLAY), e.g. Xvfb: `Xvfb :9 & DISPLAY=:9 scripts/orvista.sh`.
 # Usage: scripts/orvista.sh [--no-cameras] [PICTURE.bmp]

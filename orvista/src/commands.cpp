@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "camera/command_rules.h"
+
 namespace orvista {
 
 using namespace command;
@@ -119,6 +121,7 @@ constexpr CommandUpdate enabledIf(bool enabled, bool checked = false) {
 
 std::optional<CommandUpdate> ruleFor(int id, const ViewerState& s) {
     const CameraState& c = s.camera;
+    const ViewSide& v = s.side;
     bool notLive = !c.streaming;
     bool frames = s.framesCaptured > 0;
     switch (id) {
@@ -154,25 +157,22 @@ std::optional<CommandUpdate> ruleFor(int id, const ViewerState& s) {
         case kSaveAllFrames:
             return enabledIf(frames);
         case kStartStopStream:
-            return enabledIf(c.present, c.liveMode && c.streaming);
         case kCaptureOnCommand:
-            return enabledIf(c.triggerAvailable, c.triggerMode);
         case kPreviewProfile:
-            return enabledIf(c.present, c.currentPreset == 1 && c.streaming);
         case kMainProfile:
-            return enabledIf(c.present, c.currentPreset == 2 && c.streaming);
         case kCaptureFrameSet:
-            return enabledIf(c.present);
-        case kDeviceSettings:
-            return enabledIf(c.present, c.settingsShown && c.present);
+        case kDeviceSettings: {
+            const CommandState rule = commandState(static_cast<CameraCommand>(id), c, v.settingsShown);
+            return enabledIf(rule.enabled, rule.checked);
+        }
         case kSessionWindow:
-            return enabledIf(c.present, c.sessionOpen);
+            return enabledIf(c.cameraPresent, v.sessionOpen);
         case kHistogram:
-            return enabledIf(c.present, c.histogramShown);
+            return enabledIf(c.cameraPresent, v.histogramShown);
         case kSetBackground:
-            return enabledIf(!c.subtractionOn && c.streaming && c.present);
+            return enabledIf(!v.subtractionOn && c.streaming && c.cameraPresent);
         case kSubtractBackground:
-            return enabledIf(c.streaming && c.backgroundSet && c.present, c.subtractionOn);
+            return enabledIf(c.streaming && v.backgroundSet && c.cameraPresent, v.subtractionOn);
         default:
             // Printing, print preview and set-up, capture with synchronisation: disabled by their
             // update handlers; the rest have no rule of their own.

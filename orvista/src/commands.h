@@ -7,6 +7,8 @@
 #include <optional>
 #include <span>
 
+#include "camera/camera_state.h"
+
 namespace orvista {
 
 namespace command {
@@ -87,14 +89,8 @@ struct Accelerator {
 };
 std::span<const Accelerator> accelerators();
 
-// The camera side of the viewer, as the camera module keeps it (all off without a camera).
-struct CameraState {
-    bool present = false;
-    bool streaming = false;
-    bool liveMode = false;
-    bool triggerAvailable = false;
-    bool triggerMode = false;
-    unsigned currentPreset = 0;
+// What the view keeps beside the camera's state: its dialogs and windows, and the background.
+struct ViewSide {
     bool settingsShown = false;
     bool sessionOpen = false;
     bool histogramShown = false;
@@ -112,7 +108,8 @@ struct ViewerState {
     int zoomStep = 0;
     bool fullViewOpen = false;
     unsigned framesCaptured = 0;
-    CameraState camera;
+    CameraState camera;  // as the camera worker reported it last
+    ViewSide side;
 };
 
 struct CommandUpdate {

@@ -1,8 +1,9 @@
-// Orvista, the operator's viewer: one document, one main window around one image view. A BMP file named
-// on the command line is opened as the picture.
+// Orvista, the operator's viewer: one document, one main window around one image view, and the camera
+// side bound to them. A BMP file named on the command line is opened as the picture.
 #include <QApplication>
 #include <QSettings>
 
+#include "camera_binding.h"
 #include "document.h"
 #include "main_frame.h"
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     if (arguments.size() > 1) {
         frame.view().openPath(arguments.at(1));
     }
+    // The camera side goes before the window: live video stops before the view and the document go.
+    orvista::CameraBinding camera(frame, document, std::make_unique<orvista::OptiportSdk>());
     frame.show();
     return QApplication::exec();
 }

@@ -79,7 +79,7 @@ std::intptr_t OrvistaView::onMessage(std::uint32_t message, std::uintptr_t wPara
             fullViewOpen_ = false;
             fullView_ = nullptr;
         } else if (lParam == static_cast<std::intptr_t>(PopupRole::Session)) {
-            camera_.sessionOpen = false;
+            side_.sessionOpen = false;
         }
         return 0;
     }
@@ -96,6 +96,7 @@ void OrvistaView::fillState(ViewerState& state) const {
     state.fullViewOpen = fullViewOpen_;
     state.framesCaptured = document_.frames().captured();
     state.camera = camera_;
+    state.side = side_;
 }
 
 void OrvistaView::redraw() {

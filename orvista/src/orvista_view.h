@@ -73,6 +73,7 @@ public:
     // The view's part of the state the command rules look at.
     void fillState(ViewerState& state) const;
     CameraState& cameraState() { return camera_; }
+    ViewSide& side() { return side_; }
     const ZoomState& zoom() const { return zoom_; }
     PopupWindow* fullView() const { return fullView_; }
     platform::WindowHandle messageWindow() const { return messages_->handle(); }
@@ -110,6 +111,7 @@ private:
     FileChooser& files_;
     ZoomState zoom_;
     CameraState camera_;
+    ViewSide side_;
     bool frameFullScreen_ = false;
     bool fullViewOpen_ = false;
     QPointer<PopupWindow> fullView_;

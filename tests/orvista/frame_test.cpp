@@ -252,7 +252,7 @@ void FrameTest::commandsNeverEnabled() {
     f.open(writeColourBmp(f.folder.path(), 64, 32));
     f.document.frames().allocate(2, 64, 32, 24);
     f.document.frames().setCaptured(2);
-    f.frame.view().cameraState().present = true;
+    f.frame.view().cameraState().cameraPresent = true;
     for (int id :
          {kRecordVideo, kShowFrameRate, kCaptureWithSync, kFilePrint, kFilePrintPreview, kFilePrintSetup}) {
         QVERIFY2(!f.stateOf(id).enabled, qPrintable(QString::number(id)));
@@ -268,7 +268,7 @@ void FrameTest::enablingFollowsTheState() {
     QVERIFY(f.stateOf(kFileOpen).enabled);
     // The camera's commands wait for a camera module to drive them.
     QVERIFY(!f.stateOf(kStartStopStream).enabled);
-    f.frame.view().cameraState().present = true;
+    f.frame.view().cameraState().cameraPresent = true;
     QVERIFY(!f.stateOf(kStartStopStream).enabled);  // no handler yet
     f.frame.setHandler(kStartStopStream, [] {});
     QVERIFY(f.stateOf(kStartStopStream).enabled);

@@ -240,8 +240,8 @@ void GeometryTest::commandsNeverEnabled() {
     QFETCH(int, id);
     orvista::ViewerState everything;
     everything.picturePresent = true;
-    everything.camera.present = everything.camera.streaming = everything.camera.liveMode = true;
-    everything.camera.triggerAvailable = everything.camera.backgroundSet = true;
+    everything.camera.cameraPresent = everything.camera.streaming = everything.camera.liveMode = true;
+    everything.camera.triggerAvailable = everything.side.backgroundSet = true;
     everything.framesCaptured = 5;
     QVERIFY(!orvista::commandUpdate(id, true, everything).enabled);
     QVERIFY(!orvista::commandUpdate(id, true, orvista::ViewerState{}).enabled);
@@ -272,7 +272,7 @@ void GeometryTest::commandRules() {
     QCOMPARE(orvista::commandUpdate(kFullScreen, true, state), (CommandUpdate{true, true}));
     // The camera's commands follow the camera.
     QCOMPARE(orvista::commandUpdate(kStartStopStream, true, state), (CommandUpdate{false, false}));
-    state.camera.present = state.camera.streaming = state.camera.liveMode = true;
+    state.camera.cameraPresent = state.camera.streaming = state.camera.liveMode = true;
     state.camera.currentPreset = 2;
     QCOMPARE(orvista::commandUpdate(kStartStopStream, true, state), (CommandUpdate{true, true}));
     QCOMPARE(orvista::commandUpdate(kMainProfile, true, state), (CommandUpdate{true, true}));
@@ -281,7 +281,7 @@ void GeometryTest::commandRules() {
 
 void GeometryTest::commandsWithoutHandlerAreDisabled() {
     orvista::ViewerState state;
-    state.camera.present = true;
+    state.camera.cameraPresent = true;
     QVERIFY(orvista::commandUpdate(orvista::command::kCaptureFrameSet, true, state).enabled);
     QVERIFY(!orvista::commandUpdate(orvista::command::kCaptureFrameSet, false, state).enabled);
     QVERIFY(!orvista::commandUpdate(orvista::command::kEditCopy, true, state).enabled);

@@ -211,7 +211,7 @@ TEST_F(Controller, AFrameSetStopsLiveVideoAndTakesTheFramesAsked) {
     EXPECT_EQ(take(),
               (Lines{"GetCameraParams(USB A-0)", "StopVideoStream(USB A-0)", "> title Поток остановлен"}));
     EXPECT_FALSE(events.last.streaming || events.last.liveMode) << "and it stays stopped";
-    const FrameSet set = controller.captureFrameSet(10);
+    const CapturedFrames set = controller.captureFrameSet(10);
     EXPECT_EQ(take(), (Lines{"GetCameraParams(USB A-0)", "LockFrames(USB A-0, 10 of 640x480, 20000)"}));
     EXPECT_TRUE(set.captured);
     ASSERT_EQ(set.frames.size(), 10u);
@@ -228,7 +228,7 @@ TEST_F(Controller, AFrameSetOutsideOneToSixtyOrAFailedCaptureGivesAnEmptySet) {
     }
     EXPECT_EQ(controller.captureFrameSet(60).frames.size(), 60u);
     sdk.lockFails = true;
-    const FrameSet failed = controller.captureFrameSet(3);
+    const CapturedFrames failed = controller.captureFrameSet(3);
     EXPECT_FALSE(failed.captured);
     EXPECT_TRUE(failed.frames.empty());
     EXPECT_EQ(sdk.lastLockedFrames, 3u);
@@ -267,6 +267,16 @@ TEST_F(Controller, TheDialogsCameraBecomesCurrent) {
     EXPECT_TRUE(sdk.log.empty()) << "the new camera does not stream: nothing to stop";
     controller.cameraChosen("USB B-1");
     EXPECT_EQ(take(), (Lines{"GetCameraList", "> settings USB B-1"}));
+}
+
+TEST_F(Controller, OpeningAFileStopsLiveVideoAndEndsLiveModeButKeepsTheCamera) {
+    openWith({camera("USB A-0")});
+    controller.stopLiveVideo();
+    EXPECT_EQ(take(), (Lines{"StopVideoStream(USB A-0)", "> title Поток остановлен"}));
+    EXPECT_FALSE(events.last.streaming || events.last.liveMode);
+    EXPECT_EQ(events.last.cameraName, "USB A-0");
+    controller.stopLiveVideo();
+    EXPECT_TRUE(sdk.log.empty()) << "nothing streams: nothing to stop";
 }
 
 TEST_F(Controller, ShutdownStopsLiveVideo) {

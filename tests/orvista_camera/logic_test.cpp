@@ -138,7 +138,7 @@ TEST(FrameExchange, TheViewSeesTheNewestWholeFrameAndIsToldOncePerFrameTaken) {
     std::memset(exchange.staging(), 9, 8);
     exchange.frameArrived();
     EXPECT_EQ(announcements, 1) << "the second frame came before the first was taken";
-    exchange.withLatest([](const Picture& picture) {
+    exchange.withLatest([](const LivePicture& picture) {
         EXPECT_EQ(picture.sequence, 2u);
         EXPECT_EQ(picture.pixels, std::vector<std::uint8_t>(8, 9));
         EXPECT_EQ(picture.format, (PictureFormat{4, 2, 8}));
@@ -147,7 +147,7 @@ TEST(FrameExchange, TheViewSeesTheNewestWholeFrameAndIsToldOncePerFrameTaken) {
     EXPECT_EQ(announcements, 2);
     EXPECT_EQ(exchange.framesArrived(), 3u);
     ASSERT_TRUE(exchange.prepare({2, 2, 24}));
-    exchange.withLatest([](const Picture& picture) {
+    exchange.withLatest([](const LivePicture& picture) {
         EXPECT_EQ(picture.sequence, 0u) << "a new stream starts with an empty picture";
         EXPECT_EQ(picture.pixels.size(), 12u);
     });

@@ -17,11 +17,10 @@
 #include "camera_worker.h"
 #include "camsim/model.h"
 #include "camsim/simulator.h"
+#include "sent_values.h"
 
 namespace orvista::test {
 namespace {
-
-constexpr std::uint32_t kWriteCommand = 0x222050;
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000) {
     QElapsedTimer timer;
@@ -41,25 +40,6 @@ camsim::Model model(const std::string& file) {
     return result.model.value_or(camsim::Model{});
 }
 
-// The value commands (command code 8, 18 or 28, feature identifier, value) a camera received, in order.
-struct Sent {
-    int command;
-    std::uint32_t id;
-    std::uint32_t value;
-    bool operator==(const Sent&) const = default;
-};
-std::vector<Sent> valueCommands(const camsim::SimulatedCamera& camera) {
-    std::vector<Sent> sent;
-    for (const auto& request : camera.requests()) {
-        const auto& in = request.input;  // an 8-byte pipe header, then the command's 8 bytes
-        if (request.code == kWriteCommand && in.size() == 16 && (in[9] == 8 || in[9] == 18 || in[9] == 28)) {
-            sent.push_back({in[9], static_cast<std::uint32_t>(in[10] << 8 | in[11]),
-                            static_cast<std::uint32_t>(in[12] << 8 | in[13])});
-        }
-    }
-    return sent;
-}
-
 // What the worker reported, as the view would keep it.
 struct Reports {
     bool started = false;
@@ -69,9 +49,9 @@ struct Reports {
     std::vector<QString> settingsCameras;
     std::vector<std::vector<FeatureReading>> signalPages;
     std::optional<PictureFormat> prepared;
-    std::shared_ptr<const FrameSet> frameSet;
+    std::shared_ptr<const CapturedFrames> frameSet;
     int picturesTaken = 0;
-    Picture lastPicture;
+    LivePicture lastPicture;
 
     const CameraState& state() const {
         static const CameraState none;
@@ -113,7 +93,7 @@ protected:
         QObject::connect(
             worker, &CameraWorker::frameReady, qApp,
             [this, worker] {
-                worker->frames().withLatest([this](const Picture& picture) {
+                worker->frames().withLatest([this](const LivePicture& picture) {
                     ++reports.picturesTaken;
                     reports.lastPicture = picture;
                 });

@@ -197,8 +197,8 @@ std::optional<PictureFormat> CameraController::prepareFrameSet() {
     return format;
 }
 
-FrameSet CameraController::captureFrameSet(std::uint32_t count) {
-    FrameSet set;
+CapturedFrames CameraController::captureFrameSet(std::uint32_t count) {
+    CapturedFrames set;
     const CameraDescriptor* camera = currentCamera();
     const CameraDataRecord* record = camera != nullptr ? sdk_.getCameraParams(camera) : nullptr;
     const std::optional<PictureFormat> format = record != nullptr ? currentFormat(*record) : std::nullopt;
@@ -264,6 +264,14 @@ void CameraController::stopAndForget() {
         stopStream();
         current_ = -1;
     }
+    publishState();
+}
+
+void CameraController::stopLiveVideo() {
+    if (currentCamera() != nullptr && state_.streaming) {
+        stopStream();
+    }
+    state_.liveMode = false;
     publishState();
 }
 

@@ -24,7 +24,7 @@ inline constexpr std::uint32_t kMaxFrameSet = 60;
 
 // Frames taken by one frame-set capture. `captured` is false when they could not be allocated (the set
 // is then empty) or the capture failed.
-struct FrameSet {
+struct CapturedFrames {
     bool captured = false;
     PictureFormat format;
     std::vector<std::vector<std::uint8_t>> frames;
@@ -65,11 +65,13 @@ public:
     // come; nothing without a camera.
     std::optional<PictureFormat> prepareFrameSet();
     // The frame-set capture once the dialog gave `count` (1 to 60).
-    FrameSet captureFrameSet(std::uint32_t count);
+    CapturedFrames captureFrameSet(std::uint32_t count);
     // The settings dialog initialised another camera (message 1370): it becomes current.
     void cameraChosen(const std::string& name);
     // Message 1326: live video stops and no camera is current.
     void stopAndForget();
+    // A file is opened: live video stops and the operator's live mode ends.
+    void stopLiveVideo();
     // Whether the settings dialog is shown (it then follows every camera change).
     void setSettingsShown(bool shown) { settingsShown_ = shown; }
     // The signal page's refresh and its controls' requests, on the current camera.

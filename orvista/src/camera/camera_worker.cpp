@@ -123,7 +123,7 @@ void CameraWorker::prepareFrameSet() {
 }
 
 void CameraWorker::captureFrameSet(quint32 count) {
-    auto set = std::make_shared<const FrameSet>(controller_.captureFrameSet(count));
+    auto set = std::make_shared<const CapturedFrames>(controller_.captureFrameSet(count));
     post([&](Mailbox& box) { box.frameSet = std::move(set); });
     emit frameSetCaptured();
 }
@@ -148,7 +148,7 @@ PictureFormat CameraWorker::frameSetFormat() const {
     return mailbox_.frameSetFormat;
 }
 
-std::shared_ptr<const FrameSet> CameraWorker::takeFrameSet() {
+std::shared_ptr<const CapturedFrames> CameraWorker::takeFrameSet() {
     std::lock_guard guard(mailboxLock_);
     return std::exchange(mailbox_.frameSet, nullptr);
 }
@@ -159,6 +159,10 @@ void CameraWorker::cameraChosen(const QString& name) {
 
 void CameraWorker::stopAndForget() {
     controller_.stopAndForget();
+}
+
+void CameraWorker::stopLiveVideo() {
+    controller_.stopLiveVideo();
 }
 
 void CameraWorker::setSettingsShown(bool shown) {

@@ -44,6 +44,7 @@ public slots:
     void captureFrameSet(quint32 count);
     void cameraChosen(const QString& name);
     void stopAndForget();
+    void stopLiveVideo();
     void setSettingsShown(bool shown);
     void refreshSignalPage();
     void setFeature(quint32 id, quint32 value);
@@ -74,7 +75,7 @@ public:
     PictureFormat pictureFormat() const;
     std::vector<FeatureReading> signalPage() const;
     PictureFormat frameSetFormat() const;
-    std::shared_ptr<const FrameSet> takeFrameSet();
+    std::shared_ptr<const CapturedFrames> takeFrameSet();
 
 private:
     static intptr_t windowProcedure(OptiportWindow window, uint32_t message, uintptr_t wParam,
@@ -89,7 +90,7 @@ private:
         PictureFormat pictureFormat;
         std::vector<FeatureReading> signalPage;
         PictureFormat frameSetFormat;
-        std::shared_ptr<const FrameSet> frameSet;
+        std::shared_ptr<const CapturedFrames> frameSet;
     };
     template <typename Change>
     void post(Change change) {

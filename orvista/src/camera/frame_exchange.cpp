@@ -17,7 +17,7 @@ bool FrameExchange::prepare(const PictureFormat& format) {
         return false;
     }
     std::scoped_lock guard(backLock_, lock_);
-    for (Picture& picture : pictures_) {
+    for (LivePicture& picture : pictures_) {
         picture.format = format;
         picture.pixels.assign(format.bytes(), 0);
         picture.sequence = 0;
@@ -40,7 +40,7 @@ void FrameExchange::frameArrived() {
     }
 }
 
-void FrameExchange::withLatest(const std::function<void(const Picture&)>& reader) {
+void FrameExchange::withLatest(const std::function<void(const LivePicture&)>& reader) {
     announcementPending_ = false;
     std::lock_guard guard(lock_);
     reader(*front_);

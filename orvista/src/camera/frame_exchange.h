@@ -20,7 +20,7 @@
 
 namespace orvista {
 
-struct Picture {
+struct LivePicture {
     PictureFormat format;
     std::vector<std::uint8_t> pixels;  // format.bytes() bytes, rows bottom-up
     std::uint64_t sequence = 0;        // the frame's number since the stream started; 0 = none yet
@@ -48,7 +48,7 @@ public:
     void frameArrived();
 
     // Calls `reader` with the newest whole picture, under the lock, and re-arms the announcement.
-    void withLatest(const std::function<void(const Picture&)>& reader);
+    void withLatest(const std::function<void(const LivePicture&)>& reader);
 
     std::uint64_t framesArrived() const { return arrived_.load(std::memory_order_relaxed); }
 
@@ -57,9 +57,9 @@ private:
     std::unique_ptr<std::uint8_t[]> staging_;
     std::mutex backLock_;  // held by the read thread while it fills the back picture, and by prepare()
     std::mutex lock_;      // guards front_ and the swap
-    Picture pictures_[2];
-    Picture* front_ = &pictures_[0];
-    Picture* back_ = &pictures_[1];
+    LivePicture pictures_[2];
+    LivePicture* front_ = &pictures_[0];
+    LivePicture* back_ = &pictures_[1];
     std::atomic<bool> announcementPending_{false};
     std::atomic<std::uint64_t> arrived_{0};
 };
