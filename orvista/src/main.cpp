@@ -6,6 +6,7 @@
 #include "camera_binding.h"
 #include "document.h"
 #include "main_frame.h"
+#include "quit_on_signal.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     }
     // The camera side goes before the window: live video stops before the view and the document go.
     orvista::CameraBinding camera(frame, document, std::make_unique<orvista::OptiportSdk>());
+    // Stopped from a terminal or a script, the viewer ends as when its window is closed.
+    orvista::quitOnTerminationSignals(&application);
     frame.show();
     return QApplication::exec();
 }
