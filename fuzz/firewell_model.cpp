@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const firewell::ModelResult result = firewell::parseModel(text);
+    const firewell::ModelResult result = firewell::parseModel(text, "fuzz.json");
     if (!result.model && result.error.empty()) {
         __builtin_trap();  // a refusal always says why
     }
