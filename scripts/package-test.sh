@@ -7,8 +7,8 @@
 #    changes nothing) and name the packages of the system libraries its programs need;
 #  - unpacked into a temporary root (dpkg-deb -x, so the machine stays clean and the package is shown to
 #    run from wherever it lies), its camsim serves cameras from its own model files, its optiport-live
-#    and linkwell-list find and stream from them, and its serivox starts on them (Qt's offscreen
-#    platform), every program with the package's libraries and the package's helper process.
+#    and linkwell-list find and stream from them, and its serivox and orvista start on them (Qt's
+#    offscreen platform), every program with the package's libraries and the package's helper process.
 set -euo pipefail
 build=${1:+$(realpath "$1")}
 cd "$(dirname "$0")/.."
@@ -94,21 +94,32 @@ processes_of() {
     return 0
 }
 
-# serivox stays up on its dialog: it has started once it runs with the package's camera API loaded and
-# the package's helper process hosts the USB library.
-"$usr/bin/serivox" &
-serivox=$!
-pids+=("$serivox")
+# The Qt programs stay up on their windows: each has started once it runs with the package's camera API
+# loaded and the package's helper process hosts the USB library. Orvista, which opens and streams the
+# first camera on its own, must then still be running a moment later and end cleanly on SIGTERM.
 helper=$(readlink -f "$libdir/camerastack/linkwell-run")
-for _ in $(seq 400); do
-    kill -0 "$serivox" 2>/dev/null || fail "serivox ended at start"
-    grep -qF "$libdir/liboptiport.so" "/proc/$serivox/maps" && [[ -n $(processes_of "$helper") ]] && break
-    sleep 0.05
-done
-grep -qF "$libdir/liboptiport.so" "/proc/$serivox/maps" || fail "serivox did not load the package's liboptiport"
-[[ -n $(processes_of "$helper") ]] || fail "the package's helper process did not start"
-kill "$serivox"
-wait "$serivox" 2>/dev/null || true
+start_qt_program() {
+    local name=$1 pid
+    "$usr/bin/$name" &
+    pid=$!
+    pids+=("$pid")
+    for _ in $(seq 400); do
+        kill -0 "$pid" 2>/dev/null || fail "$name ended at start"
+        grep -qF "$libdir/liboptiport.so" "/proc/$pid/maps" && [[ -n $(processes_of "$helper") ]] && break
+        sleep 0.05
+    done
+    grep -qF "$libdir/liboptiport.so" "/proc/$pid/maps" || fail "$name did not load the package's liboptiport"
+    [[ -n $(processes_of "$helper") ]] || fail "the package's helper process did not start"
+    started=$pid
+}
+start_qt_program serivox
+kill "$started"
+wait "$started" 2>/dev/null || true
+start_qt_program orvista
+sleep 2
+kill -0 "$started" 2>/dev/null || fail "orvista ended while its camera streamed"
+kill -TERM "$started"
+wait "$started" || fail "orvista did not end cleanly on SIGTERM"
 # The helper ends by itself once no application is left (it checks them periodically); it is stopped
 # here if it is still there after that.
 for _ in $(seq 200); do
