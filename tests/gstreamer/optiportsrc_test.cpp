@@ -561,6 +561,8 @@ int main(int argc, char** argv) {
     testsupport::ScopedEnv devices("LINKWELL_DEVICE_DIR", environment.devices);
     testsupport::ScopedEnv noFirewire("FIREWELL_CAMERAS", "");
     testsupport::ScopedEnv plugins("GST_PLUGIN_PATH", OPTIPORTSRC_PLUGIN_DIR);
+    // Of GStreamer's own plugins only those the pipelines use (links to them, made by the build).
+    testsupport::ScopedEnv systemPlugins("GST_PLUGIN_SYSTEM_PATH_1_0", OPTIPORTSRC_SYSTEM_PLUGIN_DIR);
     // The plugin is built with the sanitizers of this program: it is loaded here, not by a scanner.
     testsupport::ScopedEnv scanHere("GST_REGISTRY_FORK", "no");
     // One registry for every case: the plugins are scanned once, not by each case again.
