@@ -33,7 +33,9 @@ constexpr std::uint32_t kShutter = 0x81C;
 constexpr std::uint32_t kBrightness = 0x800;
 constexpr std::uint32_t kFocus = 0x828;
 constexpr std::uint32_t kWhiteBalance = 0x80C;
-constexpr GstClockTime kMessageWait = 30 * GST_SECOND;
+// Long enough for the recording pipeline (25 colour frames through videoconvert and jpegenc) under
+// ThreadSanitizer on a loaded machine; a pipeline that works ends far sooner.
+constexpr GstClockTime kMessageWait = 120 * GST_SECOND;
 
 // The process's runtime and device directories, and the simulator of the running case.
 struct Environment {
