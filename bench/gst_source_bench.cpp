@@ -21,13 +21,13 @@
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "camsim/model.h"
 #include "camsim/simulator.h"
 #include "optiport/optiport.h"
 #include "picture_rows.h"
+#include "process_cpu.h"
 
 namespace {
 
@@ -40,15 +40,6 @@ constexpr std::uint32_t kHeight = 1024;
 constexpr std::size_t kPictureBytes = std::size_t{kWidth} * kHeight * 3;
 constexpr auto kWarmUp = std::chrono::milliseconds(500);
 
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 struct Rate {
     double framesPerSecond = 0;
     double cpuMsPerFrame = 0;
@@ -59,7 +50,7 @@ template <typename FrameCount>
 Rate measure(double seconds, FrameCount frames) {
     std::this_thread::sleep_for(kWarmUp);
     const std::uint64_t firstFrames = frames();
-    const double firstCpu = cpuSeconds();
+    const double firstCpu = bench::processCpuSeconds();
     const Clock::time_point start = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
@@ -67,7 +58,7 @@ Rate measure(double seconds, FrameCount frames) {
     if (counted == 0) {
         return {};
     }
-    return Rate{counted / elapsed, (cpuSeconds() - firstCpu) * 1000 / counted};
+    return Rate{counted / elapsed, (bench::processCpuSeconds() - firstCpu) * 1000 / counted};
 }
 
 std::atomic<std::uint64_t> g_libraryFrames{0};

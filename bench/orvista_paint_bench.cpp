@@ -18,6 +18,7 @@
 
 #include "document.h"
 #include "orvista_view.h"
+#include "process_cpu.h"
 
 namespace {
 
@@ -30,20 +31,14 @@ public:
     QString savePath(QWidget*, const QString&) override { return {}; }
 };
 
-double processCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Runs `paint` once per iteration and reports the rates.
 template <typename Paint>
 void measurePaints(benchmark::State& state, Paint paint) {
-    double cpuBefore = processCpuSeconds();
+    double cpuBefore = bench::processCpuSeconds();
     for (auto _ : state) {
         paint();
     }
-    double cpuSeconds = processCpuSeconds() - cpuBefore;
+    double cpuSeconds = bench::processCpuSeconds() - cpuBefore;
     state.counters["paints_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["paints_per_cpu_second"] = static_cast<double>(state.iterations()) / cpuSeconds;

@@ -17,7 +17,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "camsim/model.h"
@@ -25,6 +24,7 @@
 #include "linkwell/linkwell.h"
 #include "linkwell/streaming.h"
 #include "process_attach.h"
+#include "process_cpu.h"
 
 namespace {
 
@@ -41,15 +41,6 @@ struct Camera {
     std::size_t destinationBytes;
     bool colour;  // the 300 frames a second target is the colour camera's
 };
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -168,13 +159,13 @@ bool run(camsim::Simulator& simulator, const Camera& camera, double seconds,
             return false;
         }
         std::uint64_t measured = 0;
-        const double cpuStart = cpuSeconds();
+        const double cpuStart = bench::processCpuSeconds();
         const Clock::time_point start = Clock::now();
         while (millisecondsSince(start) < seconds * 1000) {
             measured += framesAnnounced(event, 100);
         }
         const double elapsed = millisecondsSince(start) / 1000;
-        const double cpu = cpuSeconds() - cpuStart;
+        const double cpu = bench::processCpuSeconds() - cpuStart;
         delivered += measured;
         fps = static_cast<double>(measured) / elapsed;
         cpuPerFrameMs = measured == 0 ? 0 : cpu * 1000 / static_cast<double>(measured);
