@@ -24,6 +24,7 @@
 #include "platform/ipc/process.h"
 #include "shared_data.h"
 #include "simulated_cameras.h"
+#include "test_app.h"
 #include "test_support.h"
 
 namespace {
@@ -32,29 +33,9 @@ using linkwell::SharedData;
 using testsupport::ChildProcess;
 using testsupport::eventually;
 using testsupport::FakeDevice;
+using testsupport::App;
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
-
-// An application started with `windows` message windows; ready once it printed its handles.
-struct App {
-    std::unique_ptr<ChildProcess> process;
-    std::vector<std::uint32_t> windows;
-
-    std::string ask(const std::string& command) {
-        process->send(command);
-        return process->readLine().value_or("<no answer>");
-    }
-    std::vector<int> counts() {
-        std::istringstream words(ask("counts"));
-        std::string tag;
-        words >> tag;
-        std::vector<int> values;
-        for (int v; words >> v;) {
-            values.push_back(v);
-        }
-        return values;
-    }
-};
 
 class Processes : public testing::Test {
 protected:

@@ -16,11 +16,13 @@
 #include <gtest/gtest.h>
 
 #include "shared_data.h"
+#include "test_app.h"
 #include "test_support.h"
 
 namespace {
 
 using linkwell::SharedData;
+using testsupport::App;
 using testsupport::ChildProcess;
 using testsupport::eventually;
 using testsupport::FakeDevice;
@@ -34,7 +36,7 @@ protected:
     std::string devices = base.file("devices");
     ScopedEnv runtimeEnv{"LINKWELL_RUNTIME_DIR", runtime};
     ScopedEnv devicesEnv{"LINKWELL_DEVICE_DIR", devices};
-    std::unique_ptr<ChildProcess> app;
+    App app;
 
     void SetUp() override {
         ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
@@ -43,28 +45,14 @@ protected:
 
     // Starts the application with two message windows that count the device-change messages.
     void startApplication() {
-        app = std::make_unique<ChildProcess>(std::vector<std::string>{LINKWELL_TEST_APP, "2"});
-        ASSERT_EQ(app->readLine(20000).value_or("").rfind("ready ", 0), 0u);
+        app.process = std::make_unique<ChildProcess>(std::vector<std::string>{LINKWELL_TEST_APP, "2"});
+        ASSERT_EQ(app.process->readLine(20000).value_or("").rfind("ready ", 0), 0u);
     }
 
-    std::string ask(const std::string& command) {
-        app->send(command);
-        return app->readLine().value_or("<no answer>");
-    }
-
-    std::vector<int> counts() {
-        std::istringstream words(ask("counts"));
-        std::string tag;
-        words >> tag;
-        std::vector<int> values;
-        for (int v; words >> v;) {
-            values.push_back(v);
-        }
-        return values;
-    }
+    std::string ask(const std::string& command) { return app.ask(command); }
 
     bool countsBecome(const std::vector<int>& expected) {
-        return eventually([&] { return counts() == expected; });
+        return eventually([&] { return app.counts() == expected; });
     }
 
     // Marks device index 0 absent in the live shared data, as if the helper had not seen its camera yet.
