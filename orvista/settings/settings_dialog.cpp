@@ -3,11 +3,15 @@
 #include <QFrame>
 #include <QTabBar>
 
+#include "camera/camera_worker.h"
+#include "colour_page.h"
+#include "mechanics_page.h"
 #include "message_window.h"
 #include "messages.h"
 #include "qtshared/dialog_template.h"
 #include "settings_page.h"
 #include "signal_page.h"
+#include "sync_page.h"
 
 namespace orvista {
 
@@ -43,8 +47,9 @@ SettingsDialog::SettingsDialog(const QString& camera, platform::WindowHandle vie
     panel->setGeometry(0, tabs_->height() - 1, tabControl->width(),
                        tabControl->height() - tabs_->height() + 1);
 
-    pages_ = {new ModesPage(tabControl), new SignalPage(worker, tabControl), new ColorPage(tabControl),
-              new MechanicsPage(tabControl), new SyncPage(tabControl)};
+    pages_ = {new ModesPage(tabControl), new SignalPage(worker, tabControl),
+              new ColorPage(worker, tabControl), new MechanicsPage(worker, tabControl),
+              new SyncPage(worker, view_, tabControl)};
     for (int tab = 0; tab < static_cast<int>(pages_.size()); ++tab) {
         SettingsPage* page = pages_[static_cast<std::size_t>(tab)];
         tabs_->setTabData(tab, QVariant::fromValue(static_cast<QObject*>(page)));
@@ -56,6 +61,19 @@ SettingsDialog::SettingsDialog(const QString& camera, platform::WindowHandle vie
     selected_ = kSignalTab;
     tabs_->setCurrentIndex(kSignalTab);
     connect(tabs_, &QTabBar::currentChanged, this, &SettingsDialog::selectTab);
+
+    // The worker reads the signal page with every camera it opens, and the view has the page shown read
+    // a camera chosen on "Режимы"; a colour, mechanics or synchronisation page shown when the worker opens
+    // another camera reads it here. (The view's handler of the same report, connected before the dialog
+    // existed, has given the pages the camera by then.)
+    connect(
+        &worker, &CameraWorker::settingsCameraChanged, this,
+        [this](const QString& opened) {
+            if (!opened.isEmpty() && isVisible() && selected_ > kSignalTab) {
+                pages_[static_cast<std::size_t>(selected_)]->refresh();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 // The pages go from the last tab to the first, keeping the camera last chosen on "Режимы".

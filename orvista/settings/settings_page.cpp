@@ -1,7 +1,5 @@
 #include "settings_page.h"
 
-#include <QLineEdit>
-
 #include "qtshared/dialog_template.h"
 
 namespace orvista {
@@ -10,9 +8,6 @@ namespace {
 
 // Page heights in dialog units; the camera page's until it is filled in.
 constexpr int kModesPageHeight = 280;
-constexpr int kColorPageHeight = 132;
-constexpr int kMechanicsPageHeight = 255;
-constexpr int kSyncPageHeight = 267;
 
 }  // namespace
 
@@ -30,19 +25,5 @@ void SettingsPage::refresh() {
 }
 
 ModesPage::ModesPage(QWidget* parent) : SettingsPage(kModesPageHeight, parent) {}
-
-ColorPage::ColorPage(QWidget* parent) : SettingsPage(kColorPageHeight, parent) {}
-
-MechanicsPage::MechanicsPage(QWidget* parent) : SettingsPage(kMechanicsPageHeight, parent) {}
-
-SyncPage::SyncPage(QWidget* parent) : SettingsPage(kSyncPageHeight, parent) {
-    inputEvent_ = new QLineEdit(this);
-    inputEvent_->setReadOnly(true);
-    qtshared::placeControl(*inputEvent_, kInputEventEditId, {7, 248, 141, 12});
-}
-
-void SyncPage::showValues() {
-    inputEvent_->setText(inputEventText_);
-}
 
 }  // namespace orvista

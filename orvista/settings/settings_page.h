@@ -6,8 +6,6 @@
 #include <QString>
 #include <QWidget>
 
-class QLineEdit;
-
 namespace orvista {
 
 inline constexpr int kSettingsPageWidth = 155;  // dialog units
@@ -41,43 +39,6 @@ class ModesPage : public SettingsPage {
 
 public:
     explicit ModesPage(QWidget* parent);
-};
-
-// "Цвет": the colour settings (filled in with the colour page).
-class ColorPage : public SettingsPage {
-    Q_OBJECT
-
-public:
-    explicit ColorPage(QWidget* parent);
-};
-
-// "Механические": the lens mechanics (filled in with the mechanics page).
-class MechanicsPage : public SettingsPage {
-    Q_OBJECT
-
-public:
-    explicit MechanicsPage(QWidget* parent);
-};
-
-inline constexpr int kInputEventEditId = 1139;
-
-// "Синхронизация": capture on command and the camera's signals; so far the line that reports the last
-// input-signal event, which the view writes.
-class SyncPage : public SettingsPage {
-    Q_OBJECT
-
-public:
-    explicit SyncPage(QWidget* parent);
-
-    const QString& inputEventText() const { return inputEventText_; }
-    void setInputEventText(const QString& text) { inputEventText_ = text; }
-
-protected:
-    void showValues() override;
-
-private:
-    QString inputEventText_;
-    QLineEdit* inputEvent_ = nullptr;
 };
 
 }  // namespace orvista

@@ -10,6 +10,7 @@
 #include "messages.h"
 #include "settings_dialog.h"
 #include "settings_page.h"
+#include "sync_page.h"
 
 namespace orvista {
 

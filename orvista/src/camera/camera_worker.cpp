@@ -181,6 +181,45 @@ void CameraWorker::setAutoFeature(quint32 id, bool on) {
     controller_.writeFeature({FeatureWrite::Kind::Automatic, id, on ? 1u : 0u});
 }
 
+template <typename Reading>
+void CameraWorker::readPage(Reading (*read)(CameraSdk&, const CameraDescriptor*), Reading Mailbox::*slot,
+                            void (CameraWorker::*announce)(const QString&)) {
+    const CameraDescriptor* camera = controller_.currentCamera();
+    if (camera == nullptr) {
+        return;
+    }
+    Reading reading = read(*sdk_, camera);
+    post([&](Mailbox& box) { box.*slot = std::move(reading); });
+    emit(this->*announce)(QString::fromUtf8(camera->szName));
+}
+
+void CameraWorker::refreshColourPage() {
+    readPage(&readColourPage, &Mailbox::colourPage, &CameraWorker::colourPageRead);
+}
+
+void CameraWorker::refreshMechanicsPage() {
+    readPage(&readMechanicsPage, &Mailbox::mechanicsPage, &CameraWorker::mechanicsPageRead);
+}
+
+void CameraWorker::refreshSyncPage() {
+    readPage(&readSyncPage, &Mailbox::syncPage, &CameraWorker::syncPageRead);
+}
+
+std::optional<ColourReading> CameraWorker::colourPage() const {
+    std::lock_guard guard(mailboxLock_);
+    return mailbox_.colourPage;
+}
+
+std::vector<FeatureReading> CameraWorker::mechanicsPage() const {
+    std::lock_guard guard(mailboxLock_);
+    return mailbox_.mechanicsPage;
+}
+
+std::optional<SyncReading> CameraWorker::syncPage() const {
+    std::lock_guard guard(mailboxLock_);
+    return mailbox_.syncPage;
+}
+
 CameraService::CameraService(std::unique_ptr<CameraSdk> sdk) : worker_(new CameraWorker(std::move(sdk))) {
     worker_->moveToThread(&thread_);
 }

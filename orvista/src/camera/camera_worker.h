@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "camera_controller.h"
+#include "colour_features.h"
+#include "mechanics_features.h"
+#include "sync_features.h"
 
 namespace orvista {
 
@@ -50,6 +53,11 @@ public slots:
     void setFeature(quint32 id, quint32 value);
     void setAutoFeature(quint32 id, bool on);
 
+    // The colour, mechanics and synchronisation pages' refreshes, on the current camera.
+    void refreshColourPage();
+    void refreshMechanicsPage();
+    void refreshSyncPage();
+
 signals:
     // Signals carry no records of ours: what they announce is read with the getters below, which take
     // it under the worker's lock. (Qt's queued calls synchronise inside Qt, out of sight of the thread
@@ -70,12 +78,20 @@ signals:
     // A new picture is in frames(); emitted on the library's read thread, so connect it queued.
     void frameReady();
 
+    void colourPageRead(const QString& camera);     // colourPage()
+    void mechanicsPageRead(const QString& camera);  // mechanicsPage()
+    void syncPageRead(const QString& camera);       // syncPage()
+
 public:
     CameraState state() const;
     PictureFormat pictureFormat() const;
     std::vector<FeatureReading> signalPage() const;
     PictureFormat frameSetFormat() const;
     std::shared_ptr<const CapturedFrames> takeFrameSet();
+
+    std::optional<ColourReading> colourPage() const;
+    std::vector<FeatureReading> mechanicsPage() const;
+    std::optional<SyncReading> syncPage() const;
 
 private:
     static intptr_t windowProcedure(OptiportWindow window, uint32_t message, uintptr_t wParam,
@@ -91,12 +107,22 @@ private:
         std::vector<FeatureReading> signalPage;
         PictureFormat frameSetFormat;
         std::shared_ptr<const CapturedFrames> frameSet;
+
+        std::optional<ColourReading> colourPage;
+        std::vector<FeatureReading> mechanicsPage;
+        std::optional<SyncReading> syncPage;
     };
     template <typename Change>
     void post(Change change) {
         std::lock_guard guard(mailboxLock_);
         change(mailbox_);
     }
+
+    // A settings page's refresh: `read` on the current camera into the mailbox's `slot`, then `announce`
+    // with the camera's name. Nothing without a current camera.
+    template <typename Reading>
+    void readPage(Reading (*read)(CameraSdk&, const CameraDescriptor*), Reading Mailbox::*slot,
+                  void (CameraWorker::*announce)(const QString&));
 
     mutable std::mutex mailboxLock_;
     Mailbox mailbox_;

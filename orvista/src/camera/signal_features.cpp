@@ -38,6 +38,9 @@ std::uint32_t inquiryWord(const CameraDataRecord& record, std::uint32_t feature)
 
 std::string valueText(const SignalFeature& feature, int position) {
     char buffer[32];
+    if (feature.displayOnly) {
+        return {};
+    }
     if (feature.gammaText) {
         std::snprintf(buffer, sizeof(buffer), "%.2f", position * kGammaStep);
     } else {
@@ -46,19 +49,20 @@ std::string valueText(const SignalFeature& feature, int position) {
     return buffer;
 }
 
-std::vector<FeatureReading> readSignalPage(CameraSdk& sdk, const CameraDescriptor* camera) {
+std::vector<FeatureReading> readFeatures(CameraSdk& sdk, const CameraDescriptor* camera,
+                                         std::span<const std::uint32_t> order) {
     const CameraDataRecord* record = camera != nullptr ? sdk.getCameraParams(camera) : nullptr;
     if (record == nullptr) {
         return {};
     }
     // The record is the library's and is overwritten by the next parameter read: the words are taken first.
-    std::array<std::uint32_t, kSignalRefreshOrder.size()> words{};
+    std::vector<std::uint32_t> words(order.size());
     for (std::size_t i = 0; i < words.size(); ++i) {
-        words[i] = inquiryWord(*record, kSignalRefreshOrder[i]);
+        words[i] = inquiryWord(*record, order[i]);
     }
     std::vector<FeatureReading> readings;
     for (std::size_t i = 0; i < words.size(); ++i) {
-        FeatureReading reading{kSignalRefreshOrder[i], rangeOf(words[i]), std::nullopt, std::nullopt};
+        FeatureReading reading{order[i], rangeOf(words[i]), std::nullopt, std::nullopt};
         std::uint32_t value = 0;
         if (reading.range.present && sdk.getCameraFeature(camera, reading.id, value)) {
             reading.value = value;
@@ -71,6 +75,10 @@ std::vector<FeatureReading> readSignalPage(CameraSdk& sdk, const CameraDescripto
     return readings;
 }
 
+std::vector<FeatureReading> readSignalPage(CameraSdk& sdk, const CameraDescriptor* camera) {
+    return readFeatures(sdk, camera, kSignalRefreshOrder);
+}
+
 std::optional<FeatureWrite> onSliderRedrawn(const SignalFeature& feature, bool present, int position) {
     if (!feature.sentWhileDragged || !present || position < 0) {
         return std::nullopt;
@@ -79,7 +87,7 @@ std::optional<FeatureWrite> onSliderRedrawn(const SignalFeature& feature, bool p
 }
 
 std::optional<FeatureWrite> onSliderReleased(const SignalFeature& feature, int position) {
-    if (feature.sentWhileDragged || position < 0) {
+    if (feature.sentWhileDragged || feature.displayOnly || position < 0) {
         return std::nullopt;
     }
     return FeatureWrite{FeatureWrite::Kind::Value, feature.id, static_cast<std::uint32_t>(position)};

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct SignalFeature {
     bool automaticSent;     // clicking "Автоматически" switches the camera's automatic mode
     bool sentWhileDragged;  // the value goes out at every redraw of the slider, not on release
     bool gammaText;         // the value reads as position × 0.05 with two decimals
+    // The slider only shows the camera's value: nothing is sent and the edit stays empty.
+    bool displayOnly = false;
 };
 
 // In the page's order from top to bottom.
@@ -51,7 +54,8 @@ FeatureRange rangeOf(std::uint32_t inquiryWord);
 // The record's inquiry word of a feature identifier (0x800 to 0x830 and 0x880 to 0x88C); 0 for others.
 std::uint32_t inquiryWord(const CameraDataRecord& record, std::uint32_t feature);
 
-// The value text of the feature's edit: decimal, or for gamma position × 0.05 as "%.2f".
+// The value text of the feature's edit: decimal, or for gamma position × 0.05 as "%.2f"; empty for a
+// display-only feature.
 std::string valueText(const SignalFeature& feature, int position);
 
 // One feature as a refresh found it. Value and automatic mode are read only when offered.
@@ -63,8 +67,11 @@ struct FeatureReading {
     bool operator==(const FeatureReading&) const = default;
 };
 
-// A refresh: the camera's parameters, then, in refresh order, each present feature's value and each
-// automatic mode offered. Empty when the parameters cannot be had.
+// A refresh of the features `order` names: the camera's parameters, then, in that order, each present
+// feature's value and each automatic mode offered. Empty when the parameters cannot be had.
+std::vector<FeatureReading> readFeatures(CameraSdk& sdk, const CameraDescriptor* camera,
+                                         std::span<const std::uint32_t> order);
+// The signal page's refresh: its features in refresh order.
 std::vector<FeatureReading> readSignalPage(CameraSdk& sdk, const CameraDescriptor* camera);
 
 // A request a control sends.
@@ -77,7 +84,8 @@ struct FeatureWrite {
 
 // The slider was redrawn at `position` (dragged, or set by a refresh): the shutter sends it.
 std::optional<FeatureWrite> onSliderRedrawn(const SignalFeature& feature, bool present, int position);
-// The mouse was released on the slider: every feature but the shutter sends its position.
+// The mouse was released on the slider: every feature but the shutter (and the display-only ones) sends
+// its position.
 std::optional<FeatureWrite> onSliderReleased(const SignalFeature& feature, int position);
 // "Автоматически" was clicked and is now `checked`: gain and shutter switch the automatic mode.
 std::optional<FeatureWrite> onAutomaticClicked(const SignalFeature& feature, bool checked);
