@@ -38,7 +38,7 @@ SyncPage::SyncPage(CameraWorker& worker, platform::WindowHandle view, QWidget* p
     neverOffered_ = {makeGroup(*this, "Внешняя подсветка", kIlluminationGroupId, {4, 2, 147, 38}),
                      makeSlider(*this, kIlluminationSliderId, {9, 11, 98, 14}),
                      makeCheckBox(*this, kOnCaption, kIlluminationOnId, {11, 27, 50, 10}),
-                     makeCheckBox(*this, "Автоматически", kIlluminationAutomaticId, {70, 27, 74, 10})};
+                     makeCheckBox(*this, kAutomaticCaption, kIlluminationAutomaticId, {70, 27, 74, 10})};
     makeValueEdit(*this, kIlluminationEditId, {111, 12, 34, 12})->setText(QString::fromUtf8(kNoValueText));
 
     // Capture on command.
