@@ -8,57 +8,60 @@ namespace {
 
 using Counts = std::array<std::uint32_t, kHistogramBins>;
 
-// Counting in two tables, one for the even and one for the odd pixels, added up at the end: in an even
-// area (a flat background, a saturated highlight) consecutive pixels hit the same counter, and with one
-// table each increment would wait for the one before it.
-struct PairedCounts {
-    Counts even{};
-    Counts odd{};
+// Counting in four tables, pixel i in table i mod 4, added up at the end: in an even area (a flat
+// background, a saturated highlight) consecutive pixels hit the same counter, and with one table each
+// increment would wait for the one before it.
+constexpr std::size_t kLanes = 4;
+
+struct LaneCounts {
+    std::array<Counts, kLanes> lanes{};
 
     Counts total() const {
-        Counts sum;
-        for (std::size_t i = 0; i < kHistogramBins; ++i) {
-            sum[i] = even[i] + odd[i];
+        Counts sum{};
+        for (const Counts& lane : lanes) {
+            for (std::size_t i = 0; i < kHistogramBins; ++i) {
+                sum[i] += lane[i];
+            }
         }
         return sum;
     }
 };
 
 Counts countGrey(std::span<const std::uint8_t> pixels) {
-    PairedCounts grey;
+    LaneCounts grey;
     const std::uint8_t* p = pixels.data();
-    const std::size_t pairs = pixels.size() / 2;
-    for (std::size_t i = 0; i < pairs; ++i, p += 2) {
-        ++grey.even[p[0]];
-        ++grey.odd[p[1]];
+    const std::size_t whole = pixels.size() / kLanes * kLanes;
+    for (std::size_t i = 0; i < whole; i += kLanes, p += kLanes) {
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            ++grey.lanes[lane][p[lane]];
+        }
     }
-    if (pixels.size() % 2 != 0) {
-        ++grey.even[*p];
+    for (std::size_t lane = 0; lane < pixels.size() - whole; ++lane) {
+        ++grey.lanes[lane][p[lane]];
     }
     return grey.total();
 }
 
 struct ColourCounts {
-    PairedCounts brightness;
-    PairedCounts red;
-    PairedCounts green;
-    PairedCounts blue;
+    LaneCounts brightness;
+    LaneCounts red;
+    LaneCounts green;
+    LaneCounts blue;
 };
 
-// Counts one pixel into one of the table pairs' halves. The bytes are read before any counter is
-// written: a counter written through a pointer could be any byte as far as the compiler knows.
+// Counts one pixel into one lane. The bytes are read before any counter is written: a counter written
+// through a pointer could be any byte as far as the compiler knows.
 template <bool kWithBrightness>
-inline void countPixel(const std::uint8_t* bgr, Counts& brightness, Counts& red, Counts& green,
-                       Counts& blue) {
+inline void countPixel(const std::uint8_t* bgr, ColourCounts& c, std::size_t lane) {
     const std::uint8_t b = bgr[0];
     const std::uint8_t g = bgr[1];
     const std::uint8_t r = bgr[2];
     if constexpr (kWithBrightness) {
-        ++brightness[brightnessOf(b, g, r)];
+        ++c.brightness.lanes[lane][brightnessOf(b, g, r)];
     }
-    ++blue[b];
-    ++green[g];
-    ++red[r];
+    ++c.blue.lanes[lane][b];
+    ++c.green.lanes[lane][g];
+    ++c.red.lanes[lane][r];
 }
 
 // One pass over the B, G, R pixels; the brightness only when it is wanted (it is the costly part), the
@@ -66,13 +69,15 @@ inline void countPixel(const std::uint8_t* bgr, Counts& brightness, Counts& red,
 template <bool kWithBrightness>
 void countColour(std::span<const std::uint8_t> pixels, ColourCounts& c) {
     const std::size_t count = pixels.size() / 3;
+    const std::size_t whole = count / kLanes * kLanes;
     const std::uint8_t* p = pixels.data();
-    for (std::size_t i = 0; i + 1 < count; i += 2, p += 6) {
-        countPixel<kWithBrightness>(p, c.brightness.even, c.red.even, c.green.even, c.blue.even);
-        countPixel<kWithBrightness>(p + 3, c.brightness.odd, c.red.odd, c.green.odd, c.blue.odd);
+    for (std::size_t i = 0; i < whole; i += kLanes, p += 3 * kLanes) {
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            countPixel<kWithBrightness>(p + 3 * lane, c, lane);
+        }
     }
-    if (count % 2 != 0) {
-        countPixel<kWithBrightness>(p, c.brightness.even, c.red.even, c.green.even, c.blue.even);
+    for (std::size_t lane = 0; lane < count - whole; ++lane) {
+        countPixel<kWithBrightness>(p + 3 * lane, c, lane);
     }
 }
 
@@ -117,7 +122,7 @@ std::optional<Histogram> computeHistogram(std::span<const std::uint8_t> pixels, 
         countColour<false>(pixels, counts);
     }
     const std::size_t samples = pixels.size() / 3;
-    const std::pair<HistogramChannel, const PairedCounts*> channels[] = {
+    const std::pair<HistogramChannel, const LaneCounts*> channels[] = {
         {HistogramChannel::Brightness, &counts.brightness},
         {HistogramChannel::Red, &counts.red},
         {HistogramChannel::Green, &counts.green},
