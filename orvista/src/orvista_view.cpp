@@ -285,6 +285,15 @@ void OrvistaView::toggleHistogram() {
         delete histogram_.data();
         return;
     }
+    if (!histogramFeed_) {
+        histogramFeed_ = std::make_unique<HistogramFeed>(
+            [this](const PictureHistogram& result) {
+                if (histogram_) {
+                    histogram_->showHistogram(result);
+                }
+            },
+            [this] { offerPictureToHistogram(); });
+    }
     if (!histogram_) {
         histogram_ = new HistogramDialog(messages_->handle(), this);
         connect(histogram_, &HistogramDialog::channelsChanged, this, &OrvistaView::offerPictureToHistogram);
@@ -298,7 +307,7 @@ void OrvistaView::toggleHistogram() {
 void OrvistaView::offerPictureToHistogram() {
     const Picture* picture = document_.picture();
     if (picture && histogram_ && side_.histogramShown) {
-        histogramFeed_.offer(*picture, histogram_->channels());
+        histogramFeed_->offer(*picture, histogram_->channels());
     }
 }
 

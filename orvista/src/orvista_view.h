@@ -126,12 +126,8 @@ private:
     std::unique_ptr<MessageWindow> messages_;
     std::map<std::uint32_t, MessageHandler> messageHandlers_;
     QPointer<HistogramDialog> histogram_;
-    HistogramFeed histogramFeed_{[this](const PictureHistogram& result) {
-                                     if (histogram_) {
-                                         histogram_->showHistogram(result);
-                                     }
-                                 },
-                                 [this] { offerPictureToHistogram(); }};
+    // Made with the first histogram window; its thread waits for pictures from then on.
+    std::unique_ptr<HistogramFeed> histogramFeed_;
 };
 
 }  // namespace orvista
