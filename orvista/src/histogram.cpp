@@ -128,9 +128,9 @@ std::optional<Histogram> computeHistogram(std::span<const std::uint8_t> pixels, 
         {HistogramChannel::Green, &counts.green},
         {HistogramChannel::Blue, &counts.blue},
     };
-    for (const auto& [channel, paired] : channels) {
+    for (const auto& [channel, lanes] : channels) {
         if (wanted[channel]) {
-            histogram[channel] = summarise(paired->total(), samples);
+            histogram[channel] = summarise(lanes->total(), samples);
             histogram.counted.set(channel, true);
         }
     }

@@ -23,7 +23,6 @@ public:
     bool operator[](HistogramChannel channel) const { return on_[index(channel)]; }
     void set(HistogramChannel channel, bool on) { on_[index(channel)] = on; }
     bool any() const { return on_[0] || on_[1] || on_[2] || on_[3]; }
-    bool anyColour() const { return on_[1] || on_[2] || on_[3]; }
     bool operator==(const ChannelSet&) const = default;
 
     static std::size_t index(HistogramChannel channel) { return static_cast<std::size_t>(channel); }
