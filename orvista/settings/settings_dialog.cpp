@@ -12,6 +12,7 @@
 #include "settings_page.h"
 #include "signal_page.h"
 #include "sync_page.h"
+#include "topmost_dialog.h"
 
 namespace orvista {
 
@@ -27,11 +28,8 @@ SettingsDialog::SettingsDialog(const QString& camera, platform::WindowHandle vie
                                QWidget* parent)
     : QDialog(parent), camera_(camera), view_(view) {
     setWindowTitle(QString::fromUtf8(kSettingsCaption));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    setModal(false);
     qtshared::setUpDialog(*this, 163, 333);
-    move(960, 80);
+    placeTopmost(*this, {960, 80});
 
     // The tab control: the tabs along its top over a panel that holds the pages.
     auto* tabControl = new QFrame(this);

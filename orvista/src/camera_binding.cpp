@@ -87,6 +87,11 @@ void CameraBinding::registerCommands() {
     frame_.setHandler(command::kMainProfile, [this] { ask("loadProfile", Q_ARG(quint32, 2)); });
     frame_.setHandler(command::kCaptureFrameSet, [this] { captureFrameSet(); });
     frame_.setHandler(command::kDeviceSettings, [this] { toggleSettings(); });
+    frame_.setHandler(command::kSetBackground, [this] { takeBackground(); });
+    frame_.setHandler(command::kSubtractBackground, [this] {
+        bool& on = frame_.view().side().subtractionOn;
+        on = !on;
+    });
 }
 
 void CameraBinding::registerMessages() {
@@ -292,6 +297,7 @@ void CameraBinding::onFrameSetCaptured() {
 void CameraBinding::frameArrival() {
     frameRate_.markFrame();
     Picture* picture = document_.picture();
+    bool copied = false;
     // Taking the frame also re-arms the announcement, so it is taken even when it is not shown.
     service_->worker()->frames().withLatest([&](const LivePicture& live) {
         if (livePicture_ && picture != nullptr && live.sequence != 0 &&
@@ -300,9 +306,21 @@ void CameraBinding::frameArrival() {
             copyFrameIntoPicture(live.pixels.data(), live.pixels.size(), static_cast<int>(live.format.bits),
                                  *picture);
             ++framesShown_;
+            copied = true;
         }
     });
+    // Only a frame just copied in: the picture shown already had the background taken off.
+    if (copied && frame_.view().side().subtractionOn) {
+        background_.subtractFrom(*picture);
+    }
     frame_.view().redraw();
+}
+
+void CameraBinding::takeBackground() {
+    if (const Picture* picture = document_.picture()) {
+        background_.take(*picture);
+        frame_.view().side().backgroundSet = true;
+    }
 }
 
 void CameraBinding::updateFrameRate() {

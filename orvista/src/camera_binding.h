@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "background.h"
 #include "camera/camera_worker.h"
 #include "camera/frame_rate.h"
 #include "settings_dialog.h"
@@ -74,6 +75,9 @@ private:
     void updateFrameRate();
     void setInputEvent(const char* text);
 
+    // "Установить фон": the picture shown becomes the background.
+    void takeBackground();
+
     MainFrame& frame_;
     Document& document_;
     std::unique_ptr<CameraService> service_;
@@ -87,6 +91,7 @@ private:
     bool cameraChosenPending_ = false;
     bool settingsAtFirstStart_ = false;
     quint64 framesShown_ = 0;
+    Background background_;
 };
 
 }  // namespace orvista

@@ -180,6 +180,7 @@ void MainFrame::registerHandlers() {
     for (int never : {kFilePrint, kFilePrintPreview, kFilePrintSetup, kCaptureWithSync}) {
         setHandler(never, [] {});
     }
+    setHandler(kHistogram, [view] { view->toggleHistogram(); });
 }
 
 void MainFrame::setHandler(int commandId, std::function<void()> handler) {

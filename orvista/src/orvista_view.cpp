@@ -63,6 +63,12 @@ OrvistaView::OrvistaView(Document& document, FileChooser& files, QWidget* parent
         "COrvistaView", [this](std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
             return onMessage(message, wParam, lParam);
         });
+    // The histogram window closed itself: it goes.
+    setMessageHandler(kHistogramClosedMessage, [this](std::uintptr_t, std::intptr_t) {
+        side_.histogramShown = false;
+        delete histogram_.data();
+        return std::intptr_t{0};
+    });
 }
 
 OrvistaView::~OrvistaView() {
@@ -122,6 +128,7 @@ void OrvistaView::paintEvent(QPaintEvent*) {
     if (picture && fullView_ && fullView_->isReady()) {
         fullView_->showPicture(*picture);
     }
+    offerPictureToHistogram();
     QPainter painter(viewport());
     QRect client = viewport()->rect();
     if (!picture) {
@@ -270,6 +277,38 @@ void OrvistaView::toggleFullView() {
         fullView_->setPictureSize(header.width(), header.height(), header.bits());
     }
     setFocus();
+}
+
+void OrvistaView::toggleHistogram() {
+    if (side_.histogramShown) {
+        side_.histogramShown = false;
+        delete histogram_.data();
+        return;
+    }
+    if (!histogramFeed_) {
+        histogramFeed_ = std::make_unique<HistogramFeed>(
+            [this](const PictureHistogram& result) {
+                if (histogram_) {
+                    histogram_->showHistogram(result);
+                }
+            },
+            [this] { offerPictureToHistogram(); });
+    }
+    if (!histogram_) {
+        histogram_ = new HistogramDialog(messages_->handle(), this);
+        connect(histogram_, &HistogramDialog::channelsChanged, this, &OrvistaView::offerPictureToHistogram);
+        histogram_->show();
+    }
+    side_.histogramShown = true;
+    // A still picture is not drawn again by itself: the window gets its histogram at once.
+    offerPictureToHistogram();
+}
+
+void OrvistaView::offerPictureToHistogram() {
+    const Picture* picture = document_.picture();
+    if (picture && histogram_ && side_.histogramShown) {
+        histogramFeed_->offer(*picture, histogram_->channels());
+    }
 }
 
 void OrvistaView::nextFrame() {

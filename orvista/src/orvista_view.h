@@ -14,6 +14,8 @@
 
 #include "commands.h"
 #include "document.h"
+#include "histogram_dialog.h"
+#include "histogram_feed.h"
 #include "message_window.h"
 #include "popup_window.h"
 #include "view_geometry.h"
@@ -76,6 +78,10 @@ public:
     ViewSide& side() { return side_; }
     const ZoomState& zoom() const { return zoom_; }
     PopupWindow* fullView() const { return fullView_; }
+
+    // "Гистограмма": opens the histogram window, or closes it when it is shown.
+    void toggleHistogram();
+    HistogramDialog* histogramDialog() const { return histogram_; }
     platform::WindowHandle messageWindow() const { return messages_->handle(); }
 
     // A handler for one more of the view's messages (the camera side's); the closing message of the
@@ -106,6 +112,8 @@ private:
     // Redraws after a zoom step, or tells the operator why there was none.
     void applyZoom(ZoomState::Result result);
     void scrollTo(int x, int y);
+    // Has the histogram of the picture counted for the histogram window while it is shown.
+    void offerPictureToHistogram();
 
     Document& document_;
     FileChooser& files_;
@@ -117,6 +125,9 @@ private:
     QPointer<PopupWindow> fullView_;
     std::unique_ptr<MessageWindow> messages_;
     std::map<std::uint32_t, MessageHandler> messageHandlers_;
+    QPointer<HistogramDialog> histogram_;
+    // Made with the first histogram window; its thread waits for pictures from then on.
+    std::unique_ptr<HistogramFeed> histogramFeed_;
 };
 
 }  // namespace orvista

@@ -9,77 +9,21 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSettings>
 #include <QSlider>
 #include <QTabBar>
-#include <QTemporaryDir>
-#include <cstdlib>
 
-#include "camera_binding.h"
-#include "camsim/model.h"
-#include "camsim/simulator.h"
 #include "capture_count_dialog.h"
 #include "dialog_controls.h"
-#include "main_frame.h"
 #include "sent_values.h"
-#include "settings_dialog.h"
 #include "signal_page.h"
+#include "simulated_viewer.h"
 
 using namespace orvista::command;
 using qtsharedtest::control;
 
-namespace {
-
-class NoFiles : public orvista::FileChooser {
-public:
-    QString openPath(QWidget*) override { return {}; }
-    QString savePath(QWidget*, const QString&) override { return {}; }
-};
-
-camsim::Model model(const char* file) {
-    auto result = camsim::loadModelFile(std::string(CAMSIM_MODEL_DIR) + "/" + file);
-    if (!result.model) {
-        qFatal("model %s: %s", file, result.error.c_str());
-    }
-    return *result.model;
-}
-
-// Runs the event loop until `condition` holds; false after 20 seconds without.
-bool eventually(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(20000);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-// The program as main() puts it together, with the simulator's cameras.
-struct Viewer {
-    camsim::Simulator simulator{std::string(std::getenv("LINKWELL_RUNTIME_DIR")) + "/devices"};
-    QTemporaryDir folder;
-    QSettings settings{folder.filePath(QStringLiteral("orvista.ini")), QSettings::IniFormat};
-    orvista::Document document;
-    NoFiles files;
-    orvista::MainFrame frame{document, files, settings};
-    orvista::CameraBinding camera{frame, document, std::make_unique<orvista::OptiportSdk>()};
-
-    const orvista::CameraState& state() { return frame.view().cameraState(); }
-    bool streamingFrom(const char* name) {
-        return eventually([&] { return state().cameraName == name && state().streaming; });
-    }
-    orvista::CommandUpdate command(int id) {
-        frame.updateCommands();
-        return {frame.action(id)->isEnabled(), frame.action(id)->isChecked()};
-    }
-    bool dialogShown() { return camera.settingsDialog() && camera.settingsDialog()->isVisible(); }
-};
-
-}  // namespace
+using orvista_test::eventually;
+using orvista_test::model;
+using orvista_test::Viewer;
 
 class CameraViewTest : public QObject {
     Q_OBJECT

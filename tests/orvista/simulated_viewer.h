@@ -1,0 +1,67 @@
+// Orvista as main() puts it together, with cameras of the simulator served in the test process (one
+// private runtime directory per case), for the Qt Test cases of the viewer with its camera side.
+#pragma once
+
+#include <QtTest>
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "camera_binding.h"
+#include "camsim/model.h"
+#include "camsim/simulator.h"
+#include "main_frame.h"
+#include "settings_dialog.h"
+
+namespace orvista_test {
+
+class NoFiles : public orvista::FileChooser {
+public:
+    QString openPath(QWidget*) override { return {}; }
+    QString savePath(QWidget*, const QString&) override { return {}; }
+};
+
+inline camsim::Model model(const char* file) {
+    auto result = camsim::loadModelFile(std::string(CAMSIM_MODEL_DIR) + "/" + file);
+    if (!result.model) {
+        qFatal("model %s: %s", file, result.error.c_str());
+    }
+    return *result.model;
+}
+
+// Runs the event loop until `condition` holds; false after 20 seconds without.
+inline bool eventually(const std::function<bool()>& condition) {
+    QDeadlineTimer deadline(20000);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+struct Viewer {
+    camsim::Simulator simulator{std::string(std::getenv("LINKWELL_RUNTIME_DIR")) + "/devices"};
+    QTemporaryDir folder;
+    QSettings settings{folder.filePath(QStringLiteral("orvista.ini")), QSettings::IniFormat};
+    orvista::Document document;
+    NoFiles files;
+    orvista::MainFrame frame{document, files, settings};
+    orvista::CameraBinding camera{frame, document, std::make_unique<orvista::OptiportSdk>()};
+
+    const orvista::CameraState& state() { return frame.view().cameraState(); }
+    bool streamingFrom(const char* name) {
+        return eventually([&] { return state().cameraName == name && state().streaming; });
+    }
+    orvista::CommandUpdate command(int id) {
+        frame.updateCommands();
+        return {frame.action(id)->isEnabled(), frame.action(id)->isChecked()};
+    }
+    bool dialogShown() { return camera.settingsDialog() && camera.settingsDialog()->isVisible(); }
+};
+
+}  // namespace orvista_test
