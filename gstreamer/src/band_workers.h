@@ -1,6 +1,6 @@
-// A job split into bands, run on a few threads of its own and on the caller's: the element copies a
-// frame this way on the camera API's stream thread, which reads the next frame only once the copy is
-// done, so the copy's time is taken from the stream's rate.
+// A job split into bands, run on a few threads of its own and on the caller's: the element turns each
+// frame right side up this way on its streaming thread, so that a copy takes a fraction of a frame's
+// time even when the camera delivers as fast as the machine converts.
 #pragma once
 
 #include <condition_variable>
