@@ -201,7 +201,8 @@ int32_t CameraSession::onStreamEvent(const void*, uint32_t* eventCode, uint32_t*
                                      uintptr_t session) {
     auto* self = reinterpret_cast<CameraSession*>(session);
     const bool delivered = eventCode != nullptr && *eventCode == kFrameDelivered;
-    self->function_(self->context_, delivered, delivered ? self->ring_->takeLanded() : framering::HeldFrame{});
+    self->function_(self->context_, delivered,
+                    delivered ? self->ring_->takeLanded() : framering::HeldFrame{});
     return 0;
 }
 

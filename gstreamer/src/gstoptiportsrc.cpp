@@ -4,11 +4,11 @@
 // back on its stream thread, which reads the next frame only when the callback returns. The callback
 // takes the frame out of the ring, held where it landed (no copy), stamps it with the pipeline clock's
 // running time and queues it; a held frame is never written by the stream. create() turns the oldest
-// queued frame right side up into a buffer of the element's pool (in bands on a few threads), gives its
-// slot back to the ring and hands the buffer downstream, on the streaming thread, so the stream thread
-// never waits for the copy. The queue holds few frames: when downstream falls behind, the oldest frame is
-// dropped and counted, so that a live pipeline shows the newest picture; so is a frame that finds every
-// slot of the ring held.
+// queued frame right side up into a buffer of the element's pool, gives its slot back to the ring and
+// hands the buffer downstream, on the streaming thread, so the stream thread never waits for the copy
+// (one plain copy there costs the machine less than bands on threads of their own). The queue holds
+// few frames: when downstream falls behind, the oldest frame is dropped and counted, so that a live
+// pipeline shows the newest picture; so is a frame that finds every slot of the ring held.
 //
 // While no frame comes, create() asks the camera every half second whether it still answers; a camera
 // that does not (unplugged) ends the stream with an error, and so does a stream that stays silent for
@@ -21,13 +21,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 
-#include "band_workers.h"
 #include "camera_formats.h"
 #include "camera_session.h"
 #include "feature_settings.h"
@@ -48,8 +45,6 @@ constexpr std::size_t kQueuedFrames = 2;
 // The ring's slots: the landing one, the queued frames, the one create() copies and one to spare, so
 // that a frame lands while create() copies and the queue is full.
 constexpr std::size_t kRingSlots = kQueuedFrames + 3;
-// Threads that copy bands of each frame beside the stream's own thread.
-constexpr std::size_t kMostCopyThreads = 3;
 constexpr auto kProbeInterval = std::chrono::milliseconds(500);
 constexpr auto kLossWarningInterval = std::chrono::seconds(1);
 constexpr guint kDefaultFrameTimeoutMs = 5000;
@@ -124,7 +119,6 @@ struct SourceState {
     // What the stream callback uses; set before the stream starts, kept until it has stopped.
     GstVideoInfo info{};
     GstBufferPool* pool = nullptr;
-    std::unique_ptr<optiportgst::BandWorkers> copiers;
 
     std::mutex frameLock;
     std::condition_variable frameArrived;
@@ -254,21 +248,13 @@ void queueFrame(SourceState& state, LandedFrame frame) {
     state.frameArrived.notify_one();
 }
 
-// The camera's picture into the frame, right side up, in bands on the copy threads.
-void copyRightSideUp(SourceState& state, const std::uint8_t* picture, GstVideoFrame& video) {
-    const std::size_t rows = GST_VIDEO_INFO_HEIGHT(&state.info);
+// The camera's picture into the frame, right side up.
+void copyRightSideUp(const SourceState& state, const std::uint8_t* picture, GstVideoFrame& video) {
     const std::size_t rowBytes = static_cast<std::size_t>(GST_VIDEO_INFO_COMP_PSTRIDE(&state.info, 0)) *
                                  GST_VIDEO_INFO_WIDTH(&state.info);
-    const std::size_t stride = GST_VIDEO_FRAME_PLANE_STRIDE(&video, 0);
-    auto* frame = static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&video, 0));
-    const std::size_t bands = state.copiers->bands();
-    state.copiers->run([&](std::size_t band) {
-        // Top-down rows [first, end) are the bottom-up rows [rows - end, rows - first).
-        const std::size_t first = rows * band / bands;
-        const std::size_t end = rows * (band + 1) / bands;
-        optiportgst::copyRowsFlipped(picture + (rows - end) * rowBytes, rowBytes, end - first,
-                                     frame + first * stride, stride);
-    });
+    optiportgst::copyRowsFlipped(picture, rowBytes, GST_VIDEO_INFO_HEIGHT(&state.info),
+                                 static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&video, 0)),
+                                 GST_VIDEO_FRAME_PLANE_STRIDE(&video, 0));
 }
 
 void markLoss(SourceState& state) {
@@ -353,8 +339,6 @@ gboolean startSource(GstBaseSrc* base) {
         index = state.settings.cameraIndex;
     }
     std::string error;
-    state.copiers = std::make_unique<optiportgst::BandWorkers>(
-        std::min<std::size_t>(kMostCopyThreads, std::thread::hardware_concurrency() / 2));
     if (!state.camera.open(name, index, error)) {
         GST_ELEMENT_ERROR(src, RESOURCE, NOT_FOUND, ("%s", error.c_str()), (nullptr));
         return FALSE;
@@ -381,7 +365,6 @@ gboolean stopSource(GstBaseSrc* base) {
     state.camera.close();
     clearFrames(state);
     releasePool(state);
-    state.copiers.reset();
     return TRUE;
 }
 

@@ -25,7 +25,8 @@ HeldFrame landFrame(FrameRing& ring, std::uint8_t value) {
 
 // Whether every byte of the frame is `value`: the frame as it landed, neither torn nor overwritten.
 bool isWhole(const HeldFrame& frame, std::size_t bytes, std::uint8_t value) {
-    return std::all_of(frame.data(), frame.data() + bytes, [value](std::uint8_t byte) { return byte == value; });
+    return std::all_of(frame.data(), frame.data() + bytes,
+                       [value](std::uint8_t byte) { return byte == value; });
 }
 
 TEST(FrameRing, HeldFramesKeepTheirBytesWhileLaterFramesLand) {
