@@ -37,8 +37,10 @@ def test_frames_the_program_does_not_take_in_time_are_dropped_and_counted(plug):
                 time.sleep(0.01)
             assert stream.dropped >= 5
             numbers = [first.number] + [next(stream).number for _ in range(3)]
-    # The frame that waited in the queue comes next, then the newest ones: the gap is the drops.
-    assert numbers[:2] == [0, 1]
+    # The frame that waited in the queue comes next, then the newest ones: the gap is the drops. (Which
+    # frame waited depends on when the first one was taken: frames that came while it was still queued
+    # were dropped already.)
+    assert numbers[0] == 0
     assert numbers[2] - numbers[1] > 1
     assert numbers == sorted(numbers)
 
