@@ -156,6 +156,7 @@ bool CameraSession::startStream(const VideoMode& mode, std::size_t slots, FrameF
     request.pDestination = ring_->landing();
     if (VideoOnCallbackStart(camera_, &request, onStreamEvent, reinterpret_cast<uintptr_t>(this)) == 0) {
         error = "The camera does not start its stream.";
+        ring_.reset();
         return false;
     }
     streaming_ = true;
