@@ -1,8 +1,8 @@
 """Frames per second of the Python package's stream() beside the same stream taken by an application in
 C (optiport_stream_bench), in turns against the same simulated camera, so that a change in the
-machine's load hits both. Goal: stream() at 90 % of the C rate or better. Measured: the default (frames copied out, R, G, B),
-B, G, R, and frames lent without a copy. Needs a camera attached (the
-bench script serves one with camsim --fast-stream) and the optiport package importable.
+machine's load hits both. Goal: stream() at 90 % of the C rate or better. Measured: the default (frames copied out of
+the stream's frame ring, R, G, B), B, G, R, and frames viewed where they landed without a copy. Needs a camera
+attached (the bench script serves one with camsim --fast-stream) and the optiport package importable.
 
     python_stream_bench.py C_BENCH [SECONDS] [ROUNDS]
 """

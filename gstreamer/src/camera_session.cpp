@@ -1,6 +1,7 @@
 #include "camera_session.h"
 
 #include <cstring>
+#include <new>
 #include <set>
 
 #include "camera_choice.h"
@@ -116,8 +117,8 @@ bool CameraSession::setFeature(std::uint32_t identifier, std::uint32_t value) {
     return camera_ != nullptr && SetCameraFeature(camera_, identifier, value) != 0;
 }
 
-bool CameraSession::startStream(const VideoMode& mode, FrameFunction function, void* context,
-                                std::string& error) {
+bool CameraSession::startStream(const VideoMode& mode, std::size_t slots, FrameFunction function,
+                                void* context, std::string& error) {
     std::lock_guard guard(lock_);
     stopStreamLocked();
     if (camera_ == nullptr) {
@@ -143,13 +144,19 @@ bool CameraSession::startStream(const VideoMode& mode, FrameFunction function, v
                 std::to_string(mode.formatIndex) + ".";
         return false;
     }
-    picture_.assign(pictureBytes(mode), 0);
+    try {
+        ring_ = framering::FrameRing::make(slots, pictureBytes(mode));
+    } catch (const std::bad_alloc&) {
+        error = "There is no memory for the stream's frames.";
+        return false;
+    }
     function_ = function;
     context_ = context;
     StreamRequestEx request{};
-    request.pDestination = picture_.data();
+    request.pDestination = ring_->landing();
     if (VideoOnCallbackStart(camera_, &request, onStreamEvent, reinterpret_cast<uintptr_t>(this)) == 0) {
         error = "The camera does not start its stream.";
+        ring_.reset();
         return false;
     }
     streaming_ = true;
@@ -166,6 +173,7 @@ void CameraSession::stopStreamLocked() {
         StopVideoStream(camera_);
         streaming_ = false;
     }
+    ring_.reset();  // frames still held keep it until they go
 }
 
 bool CameraSession::answers() {
@@ -193,7 +201,9 @@ void CameraSession::closeLocked() {
 int32_t CameraSession::onStreamEvent(const void*, uint32_t* eventCode, uint32_t*, uint32_t,
                                      uintptr_t session) {
     auto* self = reinterpret_cast<CameraSession*>(session);
-    self->function_(self->context_, eventCode != nullptr && *eventCode == kFrameDelivered);
+    const bool delivered = eventCode != nullptr && *eventCode == kFrameDelivered;
+    self->function_(self->context_, delivered,
+                    delivered ? self->ring_->takeLanded() : framering::HeldFrame{});
     return 0;
 }
 

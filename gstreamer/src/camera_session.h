@@ -1,5 +1,6 @@
 // One camera opened through the camera API for live video: choosing and initialising it, its video
-// modes, its features and its stream into a picture buffer of the session. Knows nothing of GStreamer.
+// modes, its features and its stream into a frame ring (framering/frame_ring.h), whose frames the
+// stream's consumer holds without a copy. Knows nothing of GStreamer.
 // Thread-safe: the calls into the camera API are made one at a time.
 #pragma once
 
@@ -12,16 +13,17 @@
 #include <vector>
 
 #include "camera_formats.h"
+#include "framering/frame_ring.h"
 #include "optiport/optiport.h"
 
 namespace optiportgst {
 
 class CameraSession {
 public:
-    // Called on the stream's thread for every frame: `delivered` true when the frame is in the picture
-    // buffer, false when the camera API could not deliver it. The picture stays as it is until the
-    // function returns.
-    using FrameFunction = void (*)(void* context, bool delivered);
+    // Called on the stream's thread for every frame: `delivered` false when the camera API could not
+    // deliver it. A delivered frame comes held in `frame` (bottom row first, as the camera API writes
+    // pictures), or empty when every slot of the ring was held (the frame is dropped).
+    using FrameFunction = void (*)(void* context, bool delivered, framering::HeldFrame frame);
 
     CameraSession() = default;
     ~CameraSession();
@@ -39,14 +41,14 @@ public:
     // SetCameraFeature's success.
     bool setFeature(std::uint32_t identifier, std::uint32_t value);
 
-    // Makes the mode's format current if it is not and starts the stream; frames go to `function`.
-    // False with the reason in `error` when the camera refuses, or delivers another picture than the
-    // mode after the format change.
-    bool startStream(const VideoMode& mode, FrameFunction function, void* context, std::string& error);
-    // Stops the stream, if one runs: no frame function is called after it returns.
+    // Makes the mode's format current if it is not and starts the stream into a ring of `slots` frames;
+    // frames go to `function`. False with the reason in `error` when the camera refuses, or delivers
+    // another picture than the mode after the format change.
+    bool startStream(const VideoMode& mode, std::size_t slots, FrameFunction function, void* context,
+                     std::string& error);
+    // Stops the stream, if one runs: no frame function is called after it returns. Frames still held
+    // stay valid.
     void stopStream();
-    // The stream's picture buffer: rows bottom row first, as the camera API writes them.
-    const std::uint8_t* picture() const { return picture_.data(); }
 
     // Whether the camera still answers: its identification block can be read.
     bool answers();
@@ -66,7 +68,7 @@ private:
     std::string claimedName_;                   // its name, while it is open
     std::vector<VideoMode> modes_;
     bool streaming_ = false;
-    std::vector<std::uint8_t> picture_;
+    std::shared_ptr<framering::FrameRing> ring_;  // the stream's destination
     FrameFunction function_ = nullptr;
     void* context_ = nullptr;
 };

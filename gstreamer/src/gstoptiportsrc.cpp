@@ -1,11 +1,14 @@
 // optiportsrc: live video of one camera through the camera API.
 //
-// The camera API converts every frame into one picture buffer of the session and calls back on its
-// stream thread, which reads the next frame only when the callback returns. The callback copies the
-// picture, turned right side up, into a buffer of the element's pool (in bands on a few threads, so the
-// copy takes little from the stream's rate), stamps it with the pipeline clock's running time and
-// queues it; create() hands the queued buffers downstream. The queue holds few frames: when downstream falls behind, the oldest frame is
-// dropped and counted, so that a live pipeline shows the newest picture.
+// The camera API converts every frame into the landing buffer of a frame ring (framering/) and calls
+// back on its stream thread, which reads the next frame only when the callback returns. The callback
+// takes the frame out of the ring, held where it landed (no copy), stamps it with the pipeline clock's
+// running time and queues it; a held frame is never written by the stream. create() turns the oldest
+// queued frame right side up into a buffer of the element's pool, gives its slot back to the ring and
+// hands the buffer downstream, on the streaming thread, so the stream thread never waits for the copy
+// (one plain copy there costs the machine less than bands on threads of their own). The queue holds
+// few frames: when downstream falls behind, the oldest frame is dropped and counted, so that a live
+// pipeline shows the newest picture; so is a frame that finds every slot of the ring held.
 //
 // While no frame comes, create() asks the camera every half second whether it still answers; a camera
 // that does not (unplugged) ends the stream with an error, and so does a stream that stays silent for
@@ -18,12 +21,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <utility>
 
-#include "band_workers.h"
 #include "camera_formats.h"
 #include "camera_session.h"
 #include "feature_settings.h"
@@ -41,8 +42,9 @@ using optiportgst::VideoMode;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kQueuedFrames = 2;
-// Threads that copy bands of each frame beside the stream's own thread.
-constexpr std::size_t kMostCopyThreads = 3;
+// The ring's slots: the landing one, the queued frames, the one create() copies and one to spare, so
+// that a frame lands while create() copies and the queue is full.
+constexpr std::size_t kRingSlots = kQueuedFrames + 3;
 constexpr auto kProbeInterval = std::chrono::milliseconds(500);
 constexpr auto kLossWarningInterval = std::chrono::seconds(1);
 constexpr guint kDefaultFrameTimeoutMs = 5000;
@@ -93,6 +95,14 @@ struct Settings {
     }
 };
 
+// A frame the camera delivered, held in the ring until create() has copied it.
+struct LandedFrame {
+    framering::HeldFrame picture;  // bottom row first
+    guint64 number = 0;
+    GstClockTime arrival = GST_CLOCK_TIME_NONE;
+    bool discontinuous = false;  // frames were lost just before it
+};
+
 // Frames counted since the element started.
 struct FrameCounts {
     std::atomic<guint64> captured{0};  // frames the camera delivered
@@ -109,11 +119,10 @@ struct SourceState {
     // What the stream callback uses; set before the stream starts, kept until it has stopped.
     GstVideoInfo info{};
     GstBufferPool* pool = nullptr;
-    std::unique_ptr<optiportgst::BandWorkers> copiers;
 
     std::mutex frameLock;
     std::condition_variable frameArrived;
-    std::deque<GstBuffer*> frames;  // oldest first
+    std::deque<LandedFrame> frames;  // oldest first
     bool flushing = false;
     bool discontinuity = false;  // a frame was dropped since the last one queued
     Clock::time_point lastFrame;
@@ -202,9 +211,6 @@ gboolean applyFeatures(GstOptiportSrc* src) {
 
 void clearFrames(SourceState& state) {
     std::lock_guard guard(state.frameLock);
-    for (GstBuffer* frame : state.frames) {
-        gst_buffer_unref(frame);
-    }
     state.frames.clear();
 }
 
@@ -228,78 +234,79 @@ GstClockTime runningTimeNow(GstElement* element) {
     return now > base ? now - base : 0;
 }
 
-void queueFrame(SourceState& state, GstBuffer* frame) {
+void queueFrame(SourceState& state, LandedFrame frame) {
     std::lock_guard guard(state.frameLock);
-    if (state.discontinuity) {
-        GST_BUFFER_FLAG_SET(frame, GST_BUFFER_FLAG_DISCONT);
-        state.discontinuity = false;
-    }
+    frame.discontinuous = state.discontinuity;
+    state.discontinuity = false;
     if (state.frames.size() >= kQueuedFrames) {
-        gst_buffer_unref(state.frames.front());
-        state.frames.pop_front();
+        state.frames.pop_front();  // its slot goes back to the ring
         ++state.counts.dropped;
-        GST_BUFFER_FLAG_SET(frame, GST_BUFFER_FLAG_DISCONT);
+        frame.discontinuous = true;
     }
-    state.frames.push_back(frame);
+    state.frames.push_back(std::move(frame));
     state.lastFrame = Clock::now();
     state.frameArrived.notify_one();
 }
 
-// The camera's picture into the frame, right side up, in bands on the copy threads: the stream reads its
-// next frame only when this is done.
-void copyRightSideUp(SourceState& state, GstVideoFrame& video) {
-    const std::size_t rows = GST_VIDEO_INFO_HEIGHT(&state.info);
+// The camera's picture into the frame, right side up.
+void copyRightSideUp(const SourceState& state, const std::uint8_t* picture, GstVideoFrame& video) {
     const std::size_t rowBytes = static_cast<std::size_t>(GST_VIDEO_INFO_COMP_PSTRIDE(&state.info, 0)) *
                                  GST_VIDEO_INFO_WIDTH(&state.info);
-    const std::size_t stride = GST_VIDEO_FRAME_PLANE_STRIDE(&video, 0);
-    const std::uint8_t* picture = state.camera.picture();
-    auto* frame = static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&video, 0));
-    const std::size_t bands = state.copiers->bands();
-    state.copiers->run([&](std::size_t band) {
-        // Top-down rows [first, end) are the bottom-up rows [rows - end, rows - first).
-        const std::size_t first = rows * band / bands;
-        const std::size_t end = rows * (band + 1) / bands;
-        optiportgst::copyRowsFlipped(picture + (rows - end) * rowBytes, rowBytes, end - first,
-                                     frame + first * stride, stride);
-    });
+    optiportgst::copyRowsFlipped(picture, rowBytes, GST_VIDEO_INFO_HEIGHT(&state.info),
+                                 static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&video, 0)),
+                                 GST_VIDEO_FRAME_PLANE_STRIDE(&video, 0));
 }
 
-// On the camera API's stream thread, once per frame.
-void onFrame(void* context, bool delivered) {
+void markLoss(SourceState& state) {
+    std::lock_guard guard(state.frameLock);
+    state.discontinuity = true;
+}
+
+// On the camera API's stream thread, once per frame: the frame is queued as it lies in the ring.
+void onFrame(void* context, bool delivered, framering::HeldFrame picture) {
     auto* src = static_cast<GstOptiportSrc*>(context);
     SourceState& state = stateOf(src);
     if (!delivered) {
         ++state.counts.bad;
-        std::lock_guard guard(state.frameLock);
-        state.discontinuity = true;
+        markLoss(state);
         return;
     }
     const guint64 number = state.counts.captured++;
-    const GstClockTime arrival = runningTimeNow(GST_ELEMENT(src));
-    GstBuffer* frame = nullptr;
+    if (!picture) {
+        ++state.counts.dropped;  // every slot of the ring is held
+        markLoss(state);
+        return;
+    }
+    queueFrame(state, LandedFrame{std::move(picture), number, runningTimeNow(GST_ELEMENT(src))});
+}
+
+// A buffer of the pool with the landed frame right side up, stamped and numbered; null (the frame
+// dropped and counted) when the pool has none.
+GstBuffer* bufferOf(GstOptiportSrc* src, const LandedFrame& landed) {
+    SourceState& state = stateOf(src);
+    GstBuffer* buffer = nullptr;
     GstBufferPoolAcquireParams noWait{};
     noWait.flags = GST_BUFFER_POOL_ACQUIRE_FLAG_DONTWAIT;
-    if (gst_buffer_pool_acquire_buffer(state.pool, &frame, &noWait) != GST_FLOW_OK) {
-        ++state.counts.dropped;
-        std::lock_guard guard(state.frameLock);
-        state.discontinuity = true;
-        return;
-    }
     GstVideoFrame video;
-    if (!gst_video_frame_map(&video, &state.info, frame, GST_MAP_WRITE)) {
-        gst_buffer_unref(frame);
-        ++state.counts.dropped;
-        return;
+    if (gst_buffer_pool_acquire_buffer(state.pool, &buffer, &noWait) != GST_FLOW_OK) {
+        return nullptr;
     }
-    copyRightSideUp(state, video);
+    if (!gst_video_frame_map(&video, &state.info, buffer, GST_MAP_WRITE)) {
+        gst_buffer_unref(buffer);
+        return nullptr;
+    }
+    copyRightSideUp(state, landed.picture.data(), video);
     gst_video_frame_unmap(&video);
     if (gst_base_src_get_do_timestamp(GST_BASE_SRC(src))) {
-        GST_BUFFER_PTS(frame) = arrival;
-        GST_BUFFER_DTS(frame) = arrival;
+        GST_BUFFER_PTS(buffer) = landed.arrival;
+        GST_BUFFER_DTS(buffer) = landed.arrival;
     }
-    GST_BUFFER_OFFSET(frame) = number;
-    GST_BUFFER_OFFSET_END(frame) = number + 1;
-    queueFrame(state, frame);
+    GST_BUFFER_OFFSET(buffer) = landed.number;
+    GST_BUFFER_OFFSET_END(buffer) = landed.number + 1;
+    if (landed.discontinuous) {
+        GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DISCONT);
+    }
+    return buffer;
 }
 
 // Posts a warning when frames were lost since the last one, at most once a second.
@@ -332,8 +339,6 @@ gboolean startSource(GstBaseSrc* base) {
         index = state.settings.cameraIndex;
     }
     std::string error;
-    state.copiers = std::make_unique<optiportgst::BandWorkers>(
-        std::min<std::size_t>(kMostCopyThreads, std::thread::hardware_concurrency() / 2));
     if (!state.camera.open(name, index, error)) {
         GST_ELEMENT_ERROR(src, RESOURCE, NOT_FOUND, ("%s", error.c_str()), (nullptr));
         return FALSE;
@@ -360,7 +365,6 @@ gboolean stopSource(GstBaseSrc* base) {
     state.camera.close();
     clearFrames(state);
     releasePool(state);
-    state.copiers.reset();
     return TRUE;
 }
 
@@ -410,7 +414,7 @@ gboolean setSourceCaps(GstBaseSrc* base, GstCaps* caps) {
         std::lock_guard guard(state.frameLock);
         state.lastFrame = Clock::now();
     }
-    if (!state.camera.startStream(*mode, onFrame, src, error)) {
+    if (!state.camera.startStream(*mode, kRingSlots, onFrame, src, error)) {
         releasePool(state);
         GST_ELEMENT_ERROR(src, RESOURCE, FAILED, ("%s", error.c_str()), (nullptr));
         return FALSE;
@@ -423,7 +427,7 @@ gboolean setSourceCaps(GstBaseSrc* base, GstCaps* caps) {
 enum class Wait { Frame, Flushing, Silent };
 
 // Waits for a frame, the flush or the end of the probe interval.
-Wait waitForFrame(SourceState& state, GstBuffer** frame, Clock::duration& silence) {
+Wait waitForFrame(SourceState& state, LandedFrame& frame, Clock::duration& silence) {
     std::unique_lock guard(state.frameLock);
     state.frameArrived.wait_for(guard, kProbeInterval,
                                 [&] { return state.flushing || !state.frames.empty(); });
@@ -434,7 +438,7 @@ Wait waitForFrame(SourceState& state, GstBuffer** frame, Clock::duration& silenc
         silence = Clock::now() - state.lastFrame;
         return Wait::Silent;
     }
-    *frame = state.frames.front();
+    frame = std::move(state.frames.front());
     state.frames.pop_front();
     return Wait::Frame;
 }
@@ -444,8 +448,15 @@ GstFlowReturn createFrame(GstPushSrc* push, GstBuffer** buffer) {
     SourceState& state = stateOf(src);
     while (true) {
         Clock::duration silence{};
-        switch (waitForFrame(state, buffer, silence)) {
+        LandedFrame landed;
+        switch (waitForFrame(state, landed, silence)) {
             case Wait::Frame:
+                *buffer = bufferOf(src, landed);
+                if (*buffer == nullptr) {
+                    ++state.counts.dropped;
+                    markLoss(state);
+                    continue;
+                }
                 reportLosses(src);
                 return GST_FLOW_OK;
             case Wait::Flushing:

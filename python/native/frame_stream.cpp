@@ -10,6 +10,8 @@ namespace optiport_python {
 namespace {
 
 constexpr std::uint32_t kFrameInDestination = 100;
+// Ring slots beyond the queue: the landing one, the one being copied or viewed, and views kept a while.
+constexpr std::size_t kSlotsBesideTheQueue = 4;
 
 }  // namespace
 
@@ -26,10 +28,10 @@ FrameStream::FrameStream(const Sdk& sdk, const CameraDescriptor& camera, Picture
       shape_(shape),
       mode_(mode),
       rgb_(rgb),
-      queueDepth_(mode == Mode::Lending ? 1 : queueDepth),
-      destination_(shape.bytes()),
-      // Enough recycled buffers for a full queue and the frames the consumer holds meanwhile.
-      pool_(std::make_shared<FramePool>(shape.bytes(), queueDepth + 4)) {}
+      queueDepth_(queueDepth),
+      ring_(framering::FrameRing::make(queueDepth + kSlotsBesideTheQueue, shape.bytes())),
+      // Enough recycled buffers for the frames the consumer holds at once, as a rule.
+      pool_(std::make_shared<FramePool>(shape.bytes(), kSlotsBesideTheQueue)) {}
 
 FrameStream::~FrameStream() { stop(); }
 
@@ -37,12 +39,8 @@ std::int32_t FrameStream::start() {
     if (running_) {
         return 1;
     }
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = false;
-    }
     StreamRequestEx request{};
-    request.pDestination = destination_.data();
+    request.pDestination = ring_->landing();
     const std::int32_t result =
         sdk_.VideoOnCallbackStart(&camera_, &request, &FrameStream::onFrame, reinterpret_cast<std::uintptr_t>(this));
     running_ = result != 0;
@@ -50,34 +48,30 @@ std::int32_t FrameStream::start() {
 }
 
 void FrameStream::stop() {
-    {
-        // A read thread kept for a lent frame goes on, and is never kept again: the stop below waits
-        // for it to end.
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        holding_ = false;
-        queue_.clear();
-    }
-    givenBack_.notify_all();
     if (running_) {
         sdk_.StopVideoStream(&camera_);
         running_ = false;
     }
+    std::lock_guard lock(mutex_);
+    queue_.clear();
 }
 
 std::optional<Frame> FrameStream::next(double timeoutSeconds) {
-    std::unique_lock lock(mutex_);
-    if (holding_) {
-        holding_ = false;
-        givenBack_.notify_all();
+    Frame frame;
+    {
+        std::unique_lock lock(mutex_);
+        const auto timeout = std::chrono::duration<double>(timeoutSeconds);
+        if (!arrived_.wait_for(lock, timeout, [this] { return !queue_.empty(); })) {
+            return std::nullopt;
+        }
+        frame = std::move(queue_.front());
+        queue_.pop_front();
     }
-    const auto timeout = std::chrono::duration<double>(timeoutSeconds);
-    if (!arrived_.wait_for(lock, timeout, [this] { return !queue_.empty(); })) {
-        return std::nullopt;
+    if (mode_ == Mode::Copying) {
+        frame.pixels = pool_->take();  // std::bad_alloc goes to Python as MemoryError
+        copyRightSideUp(shape_, frame.held.data(), frame.pixels.get(), rgb_);
+        frame.held.release();
     }
-    Frame frame = std::move(queue_.front());
-    queue_.pop_front();
-    holding_ = mode_ == Mode::Lending;
     return frame;
 }
 
@@ -87,7 +81,7 @@ std::int32_t FrameStream::onFrame(const void* /*camera*/, std::uint32_t* eventCo
     return 0;
 }
 
-// On the library's read thread: the frame in the destination stays there until this returns.
+// On the library's read thread, before it writes the next frame.
 void FrameStream::receive(std::uint32_t eventCode) {
     Frame frame;
     frame.arrival = monotonicSeconds();
@@ -96,42 +90,20 @@ void FrameStream::receive(std::uint32_t eventCode) {
         ++dropped_;
         return;
     }
-    if (mode_ == Mode::Lending) {
-        lend(std::move(frame));
+    frame.held = ring_->takeLanded();
+    if (!frame.held) {
+        ++dropped_;  // the consumer holds every slot
         return;
     }
     {
         std::lock_guard lock(mutex_);
         if (queue_.size() >= queueDepth_) {
             ++dropped_;
-            return;
+            return;  // the frame's slot goes back to the ring
         }
-    }
-    try {
-        frame.pixels = pool_->take();
-    } catch (const std::bad_alloc&) {
-        ++dropped_;
-        return;
-    }
-    copyRightSideUp(shape_, destination_.data(), frame.pixels.get(), rgb_);
-    {
-        std::lock_guard lock(mutex_);
         queue_.push_back(std::move(frame));
     }
     arrived_.notify_one();
-}
-
-// On the library's read thread: hands the frame in the destination to the consumer and keeps the thread
-// until the consumer gives it back (asks for the next one) or the stream stops.
-void FrameStream::lend(Frame frame) {
-    std::unique_lock lock(mutex_);
-    if (stopping_) {
-        return;
-    }
-    queue_.push_back(std::move(frame));
-    arrived_.notify_one();
-    // Taken (out of the queue) and given back (no longer held), or the stream stops.
-    givenBack_.wait(lock, [this] { return (queue_.empty() && !holding_) || stopping_; });
 }
 
 }  // namespace optiport_python

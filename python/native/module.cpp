@@ -183,11 +183,14 @@ py::object capture(const py::bytes& descriptor, std::size_t width, std::size_t h
     return frames;
 }
 
-// A view of a lent frame in the library's buffer, right side up by its strides (and in R, G, B order by
-// them too): nothing is copied. `owner` keeps the buffer alive as long as the view.
-py::array lentView(const std::uint8_t* destination, const PictureShape& shape, bool rgb, py::object owner) {
+// A view of a held frame where the library wrote it, right side up by its strides (and in R, G, B order
+// by them too): nothing is copied. The view owns the frame: its slot goes back to the stream's ring when
+// NumPy lets go of the view and every view of it.
+py::array heldView(framering::HeldFrame held, const PictureShape& shape, bool rgb) {
     const auto row = static_cast<py::ssize_t>(shape.rowBytes());
-    const std::uint8_t* topRow = destination + (shape.height - 1) * shape.rowBytes();
+    const std::uint8_t* topRow = held.data() + (shape.height - 1) * shape.rowBytes();
+    auto* owner = new framering::HeldFrame(std::move(held));
+    py::capsule release(owner, [](void* frame) { delete static_cast<framering::HeldFrame*>(frame); });
     std::vector<py::ssize_t> dimensions{static_cast<py::ssize_t>(shape.height), static_cast<py::ssize_t>(shape.width)};
     std::vector<py::ssize_t> strides{-row, static_cast<py::ssize_t>(shape.channels)};
     if (shape.channels == 3) {
@@ -195,8 +198,8 @@ py::array lentView(const std::uint8_t* destination, const PictureShape& shape, b
         strides.push_back(rgb ? -1 : 1);
         topRow += rgb ? 2 : 0;
     }
-    py::array view(py::dtype::of<std::uint8_t>(), dimensions, strides, topRow, owner);
-    view.attr("setflags")(py::arg("write") = false);  // the library's buffer is not the program's to write
+    py::array view(py::dtype::of<std::uint8_t>(), dimensions, strides, topRow, release);
+    view.attr("setflags")(py::arg("write") = false);  // what the camera delivered, shared by every view of it
     return view;
 }
 
@@ -205,7 +208,7 @@ public:
     PyFrameStream(const py::bytes& descriptor, std::size_t width, std::size_t height, std::size_t channels,
                   std::size_t queueDepth, bool rgb, bool copy)
         : stream_(sdk(), descriptorOf(descriptor), shapeOf(width, height, channels),
-                  copy ? FrameStream::Mode::Copying : FrameStream::Mode::Lending, std::max<std::size_t>(queueDepth, 1),
+                  copy ? FrameStream::Mode::Copying : FrameStream::Mode::Viewing, std::max<std::size_t>(queueDepth, 1),
                   rgb),
           rgb_(rgb),
           copy_(copy) {}
@@ -219,19 +222,17 @@ public:
         stream_.stop();
     }
     // (array, number, arrival) of the next frame, or None after `timeout` seconds without one.
-    static py::object next(py::object self, double timeout) {
-        PyFrameStream& stream = self.cast<PyFrameStream&>();
-        const PictureShape& shape = stream.stream_.shape();
+    py::object next(double timeout) {
         std::optional<Frame> frame;
         {
             py::gil_scoped_release unlocked;
-            frame = stream.stream_.next(timeout);
+            frame = stream_.next(timeout);
         }
         if (!frame) {
             return py::none();
         }
-        py::array image = stream.copy_ ? arrayOf(std::move(frame->pixels), shape, stream.stream_.pool())
-                                       : lentView(stream.stream_.destination(), shape, stream.rgb_, self);
+        py::array image = copy_ ? arrayOf(std::move(frame->pixels), stream_.shape(), stream_.pool())
+                                : heldView(std::move(frame->held), stream_.shape(), rgb_);
         return py::make_tuple(image, frame->number, frame->arrival);
     }
     std::uint64_t announced() const { return stream_.announced(); }

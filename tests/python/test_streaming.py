@@ -37,8 +37,10 @@ def test_frames_the_program_does_not_take_in_time_are_dropped_and_counted(plug):
                 time.sleep(0.01)
             assert stream.dropped >= 5
             numbers = [first.number] + [next(stream).number for _ in range(3)]
-    # The frame that waited in the queue comes next, then the newest ones: the gap is the drops.
-    assert numbers[:2] == [0, 1]
+    # The frame that waited in the queue comes next, then the newest ones: the gap is the drops. (Which
+    # frame waited depends on when the first one was taken: frames that came while it was still queued
+    # were dropped already.)
+    assert numbers[0] == 0
     assert numbers[2] - numbers[1] > 1
     assert numbers == sorted(numbers)
 
@@ -97,8 +99,39 @@ def test_events_tell_of_cameras_coming_and_going(plug):
     assert (removed.kind, removed.camera.serial) == ("removed", 507)
 
 
+def test_frames_kept_as_views_stay_as_they_landed_until_given_back(plug, simulator):
+    # With copy=False every frame is a view of the buffer the library wrote it into, held out of the
+    # stream's ring for as long as the view lives: later frames never land in it, and once the program
+    # holds every slot (queue_depth + 3 here) the frames that follow are dropped and counted.
+    camera_side = plug(MONO[0], fast=True)
+    with open_usb(optiport, MONO[1]) as camera:
+        stream = camera.stream(copy=False, queue_depth=1, timeout=30)
+        kept = [next(stream) for _ in range(4)]
+        dropped = stream.dropped
+        deadline = time.monotonic() + 10
+        while stream.dropped < dropped + 5 and time.monotonic() < deadline:
+            time.sleep(0.01)
+        assert stream.dropped >= dropped + 5, "frames are dropped while every slot is held"
+        for frame in kept:
+            assert np.array_equal(frame.image, simulator.scene(frame.number, 640, 480, 1)), f"frame {frame.number}"
+
+        last = kept[-1].number
+        del kept[0]  # its slot goes back to the ring
+        following = next(stream)
+        assert following.number > last + 1
+        assert np.array_equal(following.image, simulator.scene(following.number, 640, 480, 1))
+
+        # The camera pulled out, the stream ended and the camera closed: the views still hold their frames.
+        camera_side.unplug()
+        with pytest.raises(optiport.CameraGoneError):
+            for _ in stream:
+                pass
+    for frame in kept + [following]:
+        assert np.array_equal(frame.image, simulator.scene(frame.number, 640, 480, 1)), f"frame {frame.number}"
+
+
 @pytest.mark.parametrize("order", ["rgb", "bgr"])
-def test_lent_frames_are_read_only_views_of_the_scene_right_side_up(plug, simulator, order):
+def test_viewed_frames_are_read_only_views_of_the_scene_right_side_up(plug, simulator, order):
     plug(COLOUR[0])
     with open_usb(optiport, COLOUR[1]) as camera:
         with camera.stream(count=5, order=order, copy=False) as stream:

@@ -305,9 +305,10 @@ class Camera:
 
         copy=True: each frame is an array of its own. Frames wait in a queue of `queue_depth`; frames
         that find it full are dropped and counted in the stream's `dropped`.
-        copy=False: no copy at all. Each frame is a read-only view of the library's image buffer, valid
-        until the next frame is asked for (take image.copy() to keep one); the library waits for the
-        program meanwhile, so nothing is dropped here (a camera that cannot wait loses frames itself)."""
+        copy=False: no copy at all. Each frame is a read-only view of the buffer the library wrote it
+        into, held out of the stream's ring of queue_depth + 4 buffers for as long as the view (or a view
+        of it) lives; frames are queued and dropped as with copy=True, and also while the program holds
+        queue_depth + 3 views at once, since the library then has no free buffer to write into."""
         rgb = _check_order(order)
         fmt = self.format
         frames = native().FrameStream(self.descriptor, fmt.width, fmt.height, fmt.channels, queue_depth, rgb,
