@@ -25,6 +25,12 @@ QByteArray contents(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+std::uint32_t le32(const QByteArray& bytes, int offset) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes.constData() + offset, 4);
+    return value;
+}
+
 // Every file under `root`, relative to it, sorted.
 QStringList filesUnder(const QString& root) {
     QStringList files;
@@ -373,6 +379,13 @@ void SessionSavingTest::savedFrameInOtherReaders() {
     SaveResult saved = saveAllFrames(session.settings, session.frames, processingOff());
     QVERIFY(saved.ok());
     QString bmp = saved.written.first();
+    QByteArray file = contents(bmp);
+    std::uint32_t headers = bits == 8 ? 1078 : 54;
+    std::uint32_t rowBytes = 640u * std::uint32_t(bits / 8);
+    QCOMPARE(le32(file, 10), headers);                     // bfOffBits
+    QCOMPARE(le32(file, 2), headers + 608 * rowBytes);     // bfSize
+    QCOMPARE(le32(file, 22), 608u);                        // biHeight: 480 + 48 + 80
+    QCOMPARE(std::uint32_t(file.size()), headers + 608 * rowBytes);
 
     QImage byQt = QImageReader(bmp).read();
     QCOMPARE(byQt.size(), QSize(640, 608));

@@ -71,10 +71,10 @@ std::vector<BandText> informationBandTexts(const QString& sessionFolder, const S
 int rulerScale(const QString& scaleText) {
     int scale = 0;
     for (QChar c : scaleText) {
-        if (!c.isDigit() || c.digitValue() < 0 || scale > 99'999'999) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9') || scale > 99'999'999) {
             break;
         }
-        scale = scale * 10 + c.digitValue();
+        scale = scale * 10 + (c.unicode() - u'0');
     }
     return scale;
 }
