@@ -117,6 +117,8 @@ class SessionSavingTest : public QObject {
 private slots:
     void sessionFolderWithItsDescription();
     void sessionFolderThatCannotBeMade();
+    void sessionFolderNamedDotOrDotDot_data();
+    void sessionFolderNamedDotOrDotDot();
     void saveAllWithoutProcessingWritesOnlyFinished();
     void saveAllWithProcessingWritesOriginalsFirst();
     void saveOneWithProcessing();
@@ -161,6 +163,25 @@ void SessionSavingTest::sessionFolderThatCannotBeMade() {
     QVERIFY(!made.error.isEmpty());
     QVERIFY(filesUnder(root.path()).isEmpty());
     QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("нет"))));
+}
+
+void SessionSavingTest::sessionFolderNamedDotOrDotDot_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("dot") << ".";
+    QTest::newRow("dot dot") << "..";
+    QTest::newRow("dot dot with a slash") << "../";
+}
+
+void SessionSavingTest::sessionFolderNamedDotOrDotDot() {
+    QFETCH(QString, name);
+    QTemporaryDir root;
+    QString inner = root.filePath(QStringLiteral("inner"));
+    QVERIFY(QDir().mkdir(inner));
+    SessionFolderResult made = createSessionFolder(inner + QLatin1Char('/') + name, {});
+    QVERIFY(made.folder.isEmpty());
+    QVERIFY(!made.descriptionWritten);
+    QVERIFY(!made.error.isEmpty());
+    QVERIFY(filesUnder(root.path()).isEmpty());
 }
 
 void SessionSavingTest::saveAllWithoutProcessingWritesOnlyFinished() {

@@ -1,6 +1,5 @@
 // The session folder chosen in the folder dialog, made with its description file (see session_saving.h).
 #include <QDir>
-#include <QFileInfo>
 
 #include "session/description_file.h"
 #include "session/session_saving.h"
@@ -10,14 +9,18 @@
 namespace orvista::session {
 
 SessionFolderResult createSessionFolder(const QString& chosenPath, const SessionInformation& information) {
-    QString path = QDir::cleanPath(chosenPath);
-    QString name = QFileInfo(path).fileName();
+    QString path = chosenPath;
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+    }
+    QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     SessionFolderResult result;
-    result.folder = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
     if (!isSafeFileName(name)) {
-        result.error = QDir::toNativeSeparators(path) + QStringLiteral(": недопустимое имя папки");
+        // "." or ".." would make the session's folder the chosen folder itself or its parent.
+        result.error = QDir::toNativeSeparators(chosenPath) + QStringLiteral(": недопустимое имя папки");
         return result;
     }
+    result.folder = path + QLatin1Char('/');
     if (!makeFolder(path)) {
         result.error = QDir::toNativeSeparators(path) + QStringLiteral(": не удалось создать папку");
         return result;

@@ -102,9 +102,10 @@ SaveResult saveOneFrame(const SaveSettings& settings, const SessionFrame& frame,
 // typed): the folder is created (an existing one is fine; its parent must exist) and the description
 // file "<name typed>.txt" is written into it (UTF-8, CR LF line ends). The folder is the session's
 // folder whether or not the description could be written; the dialog's cancel keeps the old folder
-// and does not come here.
+// and does not come here. A name "." or ".." (the chosen folder itself or its parent) is refused: the
+// folder is then empty, so that saving reports the missing session information.
 struct SessionFolderResult {
-    QString folder;  // the chosen path followed by "/"
+    QString folder;  // the chosen path followed by "/"; empty when the name is refused
     bool descriptionWritten = false;
     QString error;  // why the folder or the description failed, for the operator
 };
