@@ -28,14 +28,14 @@ libdir=$(sed -n 's/^libdir=\${prefix}\///p' "$prefix"/lib*/pkgconfig/optiport.pc
 
 # Layout: the libraries under their versioned sonames, the helper in the project's folder beside them,
 # the headers, the programs and the model files.
-for library in optiport linkwell firewell camplatform; do
+for library in optiport linkwell firewell refinex camplatform; do
     matches=("$prefix/$libdir"/lib$library.so.[0-9])
     [[ -e ${matches[0]} ]] || fail "lib$library.so.<major> is not in $libdir"
     soname=$(readelf -d "${matches[0]}" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
     [[ $soname == "$(basename "${matches[0]}")" ]] || fail "lib$library's soname is '$soname'"
 done
 for file in "$libdir/camerastack/linkwell-run" include/optiport/optiport.h include/linkwell/linkwell.h \
-    include/firewell/firewell.h bin/camsim bin/optiport-live bin/linkwell-list bin/serivox \
+    include/firewell/firewell.h include/refinex/refinex.h bin/camsim bin/optiport-live bin/linkwell-list bin/serivox \
     share/camerastack/models/camsim/colour.json share/camerastack/models/firewell/colour-cf200.json \
     "$libdir/cmake/Optiport/OptiportConfig.cmake"; do
     [[ -e $prefix/$file ]] || fail "$file is not installed"
