@@ -2,7 +2,8 @@
 // case): the real main window with its camera side on the offscreen platform. A camera plugged after
 // start opens on the first device change and its frames reach the view's picture; the camera commands'
 // enabling and checks; the frame-set capture through its count dialog into the document; the settings
-// dialog's tabs and signal page; unplugging the last camera hides the dialog. Waits are bounded polls.
+// dialog's tabs (every caption whole, in two rows) and signal page; unplugging the last camera hides the
+// dialog. Waits are bounded polls.
 #include <QtTest>
 
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QSlider>
+#include <QStyle>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -204,6 +206,22 @@ void CameraViewTest::theSettingsDialogOpensOnTheSignalPage() {
         QCOMPARE(dialog.page(tab).isVisible(), tab == 1);
     }
     QCOMPARE(dialog.tabs().currentIndex(), 1);
+    // Every caption shows whole, with the style's margins, in two rows of tabs above the pages, no tab
+    // over another.
+    const QRect tabControl = dialog.tabs().parentWidget()->rect();
+    const int margins = dialog.tabs().style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, &dialog.tabs());
+    for (int tab = 0; tab < 5; ++tab) {
+        const QRect place = dialog.tabPlace(tab);
+        QVERIFY2(tabControl.contains(place), qPrintable(captions[tab]));
+        QVERIFY(place.bottom() < dialog.page(tab).y());
+        QVERIFY2(place.width() >= dialog.tabs().fontMetrics().horizontalAdvance(captions[tab]) + margins,
+                 qPrintable(captions[tab]));
+        for (int other = 0; other < tab; ++other) {
+            QVERIFY(!place.intersects(dialog.tabPlace(other)));
+        }
+    }
+    QCOMPARE(dialog.tabPlace(1).bottom(), dialog.tabPlace(0).bottom());
+    QVERIFY2(dialog.tabPlace(4).top() < dialog.tabPlace(1).top(), "the selected tab's row is next to the pages");
 
     // The signal page as the colour camera offers its features: ranges from the inquiry words, no
     // sharpness, gamma shown as position × 0.05.
