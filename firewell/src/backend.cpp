@@ -66,7 +66,7 @@ std::int32_t Backend::registerClient(std::uint32_t window) {
         clients_.push_back(window);
     }
     if (attached) {
-        platform::postMessage(window, kDeviceChangeMessage, 0, 0);
+        platform::postMessageOnce(window, kDeviceChangeMessage, 0, 0);  // the USB cameras' announcement too
     }
     return 1;
 }

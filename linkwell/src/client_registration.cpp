@@ -158,7 +158,14 @@ int32_t USBRegisterClient(LinkwellWindow hWnd) {
         }
         if (hWnd != 0) {
             platform::trace("Send  WM_REGISTER_CLIENT about hWnd=0x%x\r\n", hWnd);
-            platform::sendMessage(helperWindow, WM_REGISTER_CLIENT, 0, static_cast<std::intptr_t>(hWnd));
+            const std::optional<std::intptr_t> camerasPresent =
+                platform::sendMessage(helperWindow, WM_REGISTER_CLIENT, 0, static_cast<std::intptr_t>(hWnd));
+            // Posted here, after the registration, and merged with a device change already waiting for the
+            // window: the camera API registers one window with both buses, and each bus announces the
+            // cameras it has, but the window is to hear of them once.
+            if (camerasPresent.value_or(0) == 1) {
+                platform::postMessageOnce(hWnd, LINKWELL_WM_DEVICE_CHANGE, 0, 0);
+            }
         }
         return 1;
     });

@@ -55,7 +55,7 @@ public:
             case platform::WM_DESTROY: platform::postQuitMessage(0); break;
             case platform::WM_TIMER: checkLiveness(); break;
             case WM_DEVICECHANGE: deviceChange(wParam); break;
-            case WM_REGISTER_CLIENT: registerClient(static_cast<std::uint32_t>(lParam)); break;
+            case WM_REGISTER_CLIENT: return registerClient(static_cast<std::uint32_t>(lParam)) ? 1 : 0;
             case WM_DEREGISTER_CLIENT: deregisterClient(static_cast<std::uint32_t>(lParam)); break;
             case WM_REGISTER_CALLBACK: registerCallback(static_cast<std::uint32_t>(lParam)); break;
             default: break;
@@ -143,14 +143,14 @@ private:
 
     // A window newly registered while a camera is present learns of it at once: the cameras are probed
     // as at a device change (nothing else announces cameras that were there before the window), and the
-    // window gets one device-change message, posted, so that it is handled after the registration returns.
-    // When the probe finds a change the shared data did not know yet, the other windows and the change
-    // functions hear of it too, as at any device change.
-    void registerClient(std::uint32_t window) {
+    // answer tells the registering call to post the window one device-change message (see
+    // USBRegisterClient). When the probe finds a change the shared data did not know yet, the other
+    // windows and the change functions hear of it too, as at any device change.
+    bool registerClient(std::uint32_t window) {
         {
             SharedDataLock lock;
             if (addClient(*sharedData(), window) != AddClient::Added) {
-                return;
+                return false;
             }
         }
         const int found = enumerateDevices();
@@ -161,9 +161,7 @@ private:
         if (changed) {
             notifyClients(window);
         }
-        if (anyCameraPresent()) {
-            platform::postMessage(window, LINKWELL_WM_DEVICE_CHANGE, 0, 0);
-        }
+        return anyCameraPresent();
     }
 
     static bool anyCameraPresent() {

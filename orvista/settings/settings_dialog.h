@@ -43,6 +43,8 @@ public:
     void refreshCurrentPage();
 
     QTabBar& tabs() { return *tabs_; }
+    // Where the tab is shown in the tab control (the tabs take two rows).
+    QRect tabPlace(int tab) const;
     SettingsPage& page(int tab) { return *pages_.at(static_cast<std::size_t>(tab)); }
     ModesPage& modesPage();
     SignalPage& signalPage();

@@ -1,10 +1,13 @@
 #include "picture_painting.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "display_rows.h"
@@ -69,11 +72,79 @@ void drawStrips(QPainter& painter, const QRect& shown, FillRow fillRow) {
     }
 }
 
+// The memory a painter draws into, when rows of display pixels can be written there as they are: a
+// raster image whose pixels are 32-bit 0xffRRGGBB values (an opaque pixel reads the same in RGB32 and
+// both ARGB32 formats), reached from logical coordinates by a move of whole pixels, with the picture
+// drawn opaquely (the painter's default composition, no transparency) and no clip of the painter's own.
+// `writable` is the part of the image the paint may change (the system clip of a widget's paint).
+struct DirectTarget {
+    QImage* image = nullptr;
+    QPoint offset;  // image pixel = logical pixel + offset
+    QRect writable;
+};
+
+std::optional<DirectTarget> directTargetOf(const QPainter& painter) {
+    QPaintEngine* engine = painter.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster || painter.hasClipping() ||
+        painter.opacity() < 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        return std::nullopt;
+    }
+    QPaintDevice* device = engine->paintDevice();  // a widget's paint lands in its backing store's image
+    if (device == nullptr || device->devType() != QInternal::Image) {
+        return std::nullopt;
+    }
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied) {
+        return std::nullopt;
+    }
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::round(transform.dx()) ||
+        transform.dy() != std::round(transform.dy())) {
+        return std::nullopt;
+    }
+    QRect writable = image->rect();
+    const QRegion systemClip = engine->systemClip();
+    if (!systemClip.isEmpty()) {
+        if (systemClip.rectCount() != 1) {
+            return std::nullopt;
+        }
+        writable &= systemClip.boundingRect();
+    }
+    return DirectTarget{image, QPoint(static_cast<int>(transform.dx()), static_cast<int>(transform.dy())),
+                        writable};
+}
+
+// 1:1 rows converted straight into the image the painter draws into, with no strip in between and no
+// copy by the painter: the paint of a live picture is then one pass over its pixels.
+void writeOneToOne(const DirectTarget& direct, const QRect& shown, const DisplayRows& rows,
+                   const QPoint& sourceFromTarget) {
+    const QRect onImage = shown.translated(direct.offset) & direct.writable;
+    if (onImage.isEmpty()) {
+        return;
+    }
+    const QPoint sourceFromImage = sourceFromTarget - direct.offset;
+    // The image's own memory, as the raster engine writes it: bits() could detach a shared image and
+    // leave the engine drawing into the old copy.
+    uchar* bits = const_cast<uchar*>(direct.image->constBits());
+    const auto bytesPerLine = static_cast<std::size_t>(direct.image->bytesPerLine());
+    for (int y = onImage.top(); y <= onImage.bottom(); ++y) {
+        auto* out = reinterpret_cast<DisplayPixel*>(bits + static_cast<std::size_t>(y) * bytesPerLine) +
+                    onImage.left();
+        rows.convert(y + sourceFromImage.y(), onImage.left() + sourceFromImage.x(), onImage.width(), out);
+    }
+}
+
 void drawOneToOne(QPainter& painter, const QRect& target, const DisplayRows& rows, const QRect& source,
                   const QRect& pictureArea, const QRect& visible) {
     const QPoint sourceFromTarget = source.topLeft() - target.topLeft();
     const QRect shown = target & visible & pictureArea.translated(-sourceFromTarget);
     if (shown.isEmpty()) {
+        return;
+    }
+    if (const std::optional<DirectTarget> direct = directTargetOf(painter)) {
+        writeOneToOne(*direct, shown, rows, sourceFromTarget);
         return;
     }
     const int firstColumn = shown.left() + sourceFromTarget.x();

@@ -2,7 +2,9 @@
 // time, in a small buffer that is kept, and each strip is drawn at once; the strips are filled from the
 // top row down (the memory holds the bottom row first), so the picture shows the right way up. Only the
 // pixels that land in the painter's visible area are converted, and nothing the size of the picture is
-// copied.
+// copied. At 1:1 into a raster image of 32-bit pixels (a widget's backing store, moved by whole pixels,
+// drawn opaquely and unclipped but for the paint's own area), the rows are converted straight into the
+// image's memory instead, without the strip and the painter's copy of it.
 #pragma once
 
 #include <QRect>

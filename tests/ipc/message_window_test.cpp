@@ -156,6 +156,27 @@ TEST_F(MessageWindowTest, PostedMessagesComeInOrderAndTheQuitRequestAfterThem) {
     EXPECT_EQ(message.wParam, 9u);
 }
 
+TEST_F(MessageWindowTest, PostOnceMergesOnlyWithTheSameMessageStillWaiting) {
+    RecordingWindow window;
+    ASSERT_NE(window.create(), 0u);
+    RecordingWindow other;
+    ASSERT_NE(other.create("other"), 0u);
+    EXPECT_TRUE(postMessageOnce(window.handle, kNote, 1, 0));
+    EXPECT_TRUE(postMessageOnce(window.handle, kNote, 1, 0));  // merged with the first
+    EXPECT_TRUE(postMessageOnce(window.handle, kNote, 1, 7));  // other parameters
+    EXPECT_TRUE(postMessageOnce(window.handle, kAdd, 1, 0));   // another number
+    EXPECT_TRUE(postMessageOnce(other.handle, kNote, 1, 0));   // another window
+    EXPECT_TRUE(postMessage(window.handle, kNote, 1, 0));      // a plain post is never merged
+    EXPECT_EQ(pump(), std::nullopt);
+    EXPECT_EQ(window.numbers(), (std::vector<std::uint32_t>{WM_CREATE, kNote, kNote, kAdd, kNote}));
+    EXPECT_EQ(other.numbers(), (std::vector<std::uint32_t>{WM_CREATE, kNote}));
+
+    EXPECT_TRUE(postMessageOnce(window.handle, kNote, 1, 0));  // the earlier ones were handled
+    EXPECT_EQ(pump(), std::nullopt);
+    EXPECT_EQ(window.received.size(), 6u);
+    EXPECT_EQ(window.received.back().message, kNote);
+}
+
 TEST_F(MessageWindowTest, WindowCanRefuseItsCreation) {
     WindowHandle refused = createWindow(
         "CTestWindow", "refused", [](WindowHandle, std::uint32_t message, std::uintptr_t, std::intptr_t) {

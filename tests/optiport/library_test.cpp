@@ -98,6 +98,32 @@ TEST_F(Library, AnApplicationListsThe1394CamerasFirstThenTheUsbCameras) {
     }
 }
 
+TEST_F(Library, AWindowRegisteredWhileCamerasAreAttachedHearsOfThemOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> firewireModels;
+        std::vector<std::string> usbModels;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"no camera", {}, {}, "device changes 0"},
+        {"a 1394 camera", {kFirewireColourModel}, {}, "device changes 1"},
+        {"a USB camera", {}, {"colour.json"}, "device changes 1"},
+        {"cameras on both buses", {kFirewireColourModel}, {"colour.json", "mono.json"}, "device changes 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        configureFirewireCameras(c.firewireModels);
+        simulator = std::make_unique<camsim::Simulator>(devices);
+        plugUsbCameras(c.usbModels);
+        ChildProcess app({OPTIPORT_TEST_APP, "register"});
+        const std::vector<std::string> lines = applicationLines(app, 20000);
+        EXPECT_EQ(app.wait(20000), 0);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), c.heard);
+    }
+}
+
 TEST_F(Library, ACApplicationStreamsAndCapturesFromEveryCamera) {
     configureFirewireCameras({kFirewireColourModel});
     plugUsbCameras({"colour.json", "mono.json"});

@@ -3,6 +3,10 @@
 // With the argument "stream-and-exit" it then initialises every camera, sets saturation 150 where the
 // camera takes it, starts a callback stream on each, prints "streaming N" once every stream delivered
 // two frames, and returns from main without stopping them: the libraries end the streams as they unload.
+// With the argument "register" it first registers a message window, takes every message that reached it
+// by then and prints "device changes N".
+#include <poll.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -67,9 +71,35 @@ int streamEveryCamera(const CameraList& list) {
     return streaming;
 }
 
+// The device changes a window registered with the camera API hears of by the time the registration has
+// returned and the messages already sent to it are handled.
+int deviceChangesAtRegistration() {
+    static int changes = 0;
+    const OptiportWindow window = OptiportCreateWindow(
+        [](OptiportWindow, uint32_t message, uintptr_t, intptr_t, void*) -> intptr_t {
+            changes += message == OPTIPORT_WM_DEVICE_CHANGE ? 1 : 0;
+            return 0;
+        },
+        nullptr);
+    if (window == 0 || RegisterApp(window) == 0) {
+        return -1;
+    }
+    // A message from another process may take two pumps: one to take the connection, one to read it.
+    pollfd messages{OptiportMessageFd(), POLLIN, 0};
+    while (::poll(&messages, 1, 0) == 1) {
+        OptiportPumpMessages();
+    }
+    DeRegisterApp(window);
+    OptiportDestroyWindow(window);
+    return changes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "register") == 0) {
+        std::printf("device changes %d\n", deviceChangesAtRegistration());
+    }
     static CameraList list{};
     GetCameraList(&list);
     std::printf("cameras %u\n", list.uCount);

@@ -1,8 +1,10 @@
 // Orvista with cameras of the simulator (served in the test process, one private runtime directory per
 // case): the real main window with its camera side on the offscreen platform. A camera plugged after
-// start opens on the first device change and its frames reach the view's picture; the camera commands'
-// enabling and checks; the frame-set capture through its count dialog into the document; the settings
-// dialog's tabs and signal page; unplugging the last camera hides the dialog. Waits are bounded polls.
+// start opens on the first device change and its frames reach the view's picture; a second camera keeps
+// the first and unplugging the current one switches to the other; the camera commands' enabling and
+// checks, the profiles' checks stopped and streaming; the frame-set capture through its count dialog into
+// the document, and cancelled captures; the settings dialog's tabs (every caption whole, in two rows) and
+// signal page; unplugging the last camera hides the dialog. Waits are bounded polls.
 #include <QtTest>
 
 #include <QCheckBox>
@@ -10,7 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QStyle>
 #include <QTabBar>
+#include <optional>
+#include <vector>
 
 #include "capture_count_dialog.h"
 #include "dialog_controls.h"
@@ -25,6 +30,38 @@ using orvista_test::eventually;
 using orvista_test::model;
 using orvista_test::Viewer;
 
+namespace {
+
+// Answers the frame-count dialogs as they open: with the count to capture, or nullopt to cancel.
+class CountDialogAnswers {
+public:
+    CountDialogAnswers(Viewer& viewer, std::vector<std::optional<int>> answers) : answers_(std::move(answers)) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this, &viewer] {
+            orvista::CaptureCountDialog* dialog = viewer.camera.countDialog();
+            if (!dialog || !dialog->isVisible() || given_ == answers_.size()) {
+                return;
+            }
+            const std::optional<int> answer = answers_[given_++];
+            if (!answer) {
+                dialog->reject();
+                return;
+            }
+            control<QSlider>(*dialog, orvista::kCaptureCountSliderId)->setValue(*answer);
+            dialog->accept();
+        });
+        timer_.start();
+    }
+    std::size_t given() const { return given_; }
+
+private:
+    std::vector<std::optional<int>> answers_;
+    std::size_t given_ = 0;
+    QTimer timer_;
+};
+
+}  // namespace
+
 class CameraViewTest : public QObject {
     Q_OBJECT
 
@@ -35,6 +72,9 @@ private slots:
     void theSettingsDialogOpensOnTheSignalPage();
     void unpluggingTheLastCameraHidesTheSettingsDialog();
     void theSignalPageSendsTheShutterWhileDraggedAndOtherValuesOnRelease();
+    void aSecondCameraKeepsTheFirstAndUnpluggingTheCurrentOneSwitchesToTheOther();
+    void theProfilesAreCheckedOnlyWhileStreamingWithTheirPreset();
+    void cancellingTheCountDialogLeavesTheOldSetFreedOnce();
 };
 
 void CameraViewTest::aCameraPluggedAfterStartOpensAndItsFramesReachTheView() {
@@ -148,6 +188,22 @@ void CameraViewTest::theSettingsDialogOpensOnTheSignalPage() {
         QCOMPARE(dialog.page(tab).isVisible(), tab == 1);
     }
     QCOMPARE(dialog.tabs().currentIndex(), 1);
+    // Every caption shows whole, with the style's margins, in two rows of tabs above the pages, no tab
+    // over another.
+    const QRect tabControl = dialog.tabs().parentWidget()->rect();
+    const int margins = dialog.tabs().style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, &dialog.tabs());
+    for (int tab = 0; tab < 5; ++tab) {
+        const QRect place = dialog.tabPlace(tab);
+        QVERIFY2(tabControl.contains(place), qPrintable(captions[tab]));
+        QVERIFY(place.bottom() < dialog.page(tab).y());
+        QVERIFY2(place.width() >= dialog.tabs().fontMetrics().horizontalAdvance(captions[tab]) + margins,
+                 qPrintable(captions[tab]));
+        for (int other = 0; other < tab; ++other) {
+            QVERIFY(!place.intersects(dialog.tabPlace(other)));
+        }
+    }
+    QCOMPARE(dialog.tabPlace(1).bottom(), dialog.tabPlace(0).bottom());
+    QVERIFY2(dialog.tabPlace(4).top() < dialog.tabPlace(1).top(), "the selected tab's row is next to the pages");
 
     // The signal page as the colour camera offers its features: ranges from the inquiry words, no
     // sharpness, gamma shown as position × 0.05.
@@ -229,6 +285,81 @@ void CameraViewTest::theSignalPageSendsTheShutterWhileDraggedAndOtherValuesOnRel
     QVERIFY(eventually([&] { return !orvista::test::valueCommands(colour).empty(); }));
     QTest::qWait(50);
     QCOMPARE(orvista::test::valueCommands(colour), (std::vector<Sent>{{8, 0x820, 15}}));
+}
+
+void CameraViewTest::aSecondCameraKeepsTheFirstAndUnpluggingTheCurrentOneSwitchesToTheOther() {
+    Viewer v;
+    camsim::SimulatedCamera& colour = v.simulator.plug(model("colour.json"));
+    QVERIFY(v.streamingFrom("USB Colour LC130-0"));
+    const std::optional<orvista::CameraState> plugged = v.afterDeviceChange([&] { v.simulator.plug(model("mono.json")); });
+    QVERIFY(plugged);
+    QCOMPARE(plugged->cameraName, std::string("USB Colour LC130-0"));
+    QVERIFY2(plugged->streaming, "its live video starts again");
+    QVERIFY(eventually([&] { return v.document.picture() && v.document.picture()->width() == 1280; }));
+
+    // The monochrome camera moves up to device index 0 as the colour one goes.
+    const std::optional<orvista::CameraState> unplugged = v.afterDeviceChange([&] { v.simulator.unplug(colour); });
+    QVERIFY(unplugged);
+    QCOMPARE(unplugged->cameraName, std::string("USB Mono LM030-0"));
+    QVERIFY(unplugged->streaming);
+    QVERIFY(eventually([&] {
+        const orvista::Picture* picture = v.document.picture();
+        return picture && picture->width() == 640 && picture->height() == 480 && picture->bits() == 8;
+    }));
+    QCOMPARE(v.document.title(), QStringLiteral("Поток запущен"));
+}
+
+void CameraViewTest::theProfilesAreCheckedOnlyWhileStreamingWithTheirPreset() {
+    const orvista::CommandUpdate checked{true, true};
+    const orvista::CommandUpdate unchecked{true, false};
+    Viewer v;
+    camsim::Model mono = model("mono.json");  // preset 1 is current
+    QCOMPARE(int(mono.currentPreset), 1);
+    mono.presets.push_back(mono.presets.at(1));  // and preset 2 streams as well
+    v.simulator.plug(mono);
+    QVERIFY(v.streamingFrom("USB Mono LM030-0"));
+    QCOMPARE(v.command(kPreviewProfile), checked);
+    QCOMPARE(v.command(kMainProfile), unchecked);
+
+    v.frame.runCommand(kStartStopStream);
+    QVERIFY(eventually([&] { return !v.state().streaming; }));
+    QCOMPARE(v.state().currentPreset, 1u);
+    QCOMPARE(v.command(kPreviewProfile), unchecked);
+    QCOMPARE(v.command(kMainProfile), unchecked);
+
+    // Stopped, a profile loads its preset and starts live video.
+    v.frame.runCommand(kMainProfile);
+    QVERIFY(eventually([&] { return v.state().streaming && v.state().currentPreset == 2; }));
+    QCOMPARE(v.command(kPreviewProfile), unchecked);
+    QCOMPARE(v.command(kMainProfile), checked);
+
+    // Streaming, it stops live video, loads the preset and starts again.
+    v.frame.runCommand(kPreviewProfile);
+    QVERIFY(eventually([&] { return v.state().streaming && v.state().currentPreset == 1; }));
+    QCOMPARE(v.command(kPreviewProfile), checked);
+    QCOMPARE(v.command(kMainProfile), unchecked);
+}
+
+void CameraViewTest::cancellingTheCountDialogLeavesTheOldSetFreedOnce() {
+    Viewer v;
+    v.simulator.plug(model("mono.json"));
+    QVERIFY(v.streamingFrom("USB Mono LM030-0"));
+    CountDialogAnswers answers(v, {4, std::nullopt, std::nullopt, 3});
+    v.frame.runCommand(kCaptureFrameSet);
+    QVERIFY(eventually([&] { return v.document.frames().captured() == 4; }));
+
+    // Each cancelled capture frees the set it found (the second finds none); nothing is freed twice.
+    for (std::size_t cancelled : {2u, 3u}) {
+        v.frame.runCommand(kCaptureFrameSet);
+        QVERIFY(eventually([&] { return answers.given() == cancelled && !v.camera.countDialog(); }));
+        QCOMPARE(v.document.frames().captured(), 0u);
+        QVERIFY(v.document.frames().frame(0) == nullptr);
+        QVERIFY(!v.state().streaming);
+    }
+    v.frame.runCommand(kCaptureFrameSet);
+    QVERIFY(eventually([&] { return v.document.frames().captured() == 3; }));
+    QVERIFY(v.document.frames().frame(2) != nullptr);
+    QVERIFY(v.document.frames().frame(3) == nullptr);
 }
 
 QTEST_MAIN(CameraViewTest)

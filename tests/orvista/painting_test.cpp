@@ -15,6 +15,32 @@ namespace {
 
 const QRgb kBackground = qRgb(1, 2, 3);
 
+// Every pixel of `image` inside `drawn` shows the picture's pixel under its centre, every other one the
+// background; the first pixel that does not, as a message.
+QString firstWrongPixel(const QImage& image, const QRect& drawn, const QRect& target, const QRect& source,
+                        const Picture& picture) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            QRgb expected = kBackground;
+            if (drawn.contains(x, y)) {
+                int column =
+                    orvista::nearestSource(source.left(), source.width(), target.width(), x - target.left());
+                int row =
+                    orvista::nearestSource(source.top(), source.height(), target.height(), y - target.top());
+                expected = orvista_test::pixelShown(picture, column, row);
+            }
+            if (image.pixel(x, y) != expected) {
+                return QStringLiteral("pixel (%1, %2) is %3, not %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(image.pixel(x, y), 8, 16)
+                    .arg(expected, 8, 16);
+            }
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 class PaintingTest : public QObject {
@@ -23,6 +49,8 @@ class PaintingTest : public QObject {
 private slots:
     void drawsEveryTargetPixelFromTheNearestSourcePixel_data();
     void drawsEveryTargetPixelFromTheNearestSourcePixel();
+    void drawsOneToOneAlikeIntoEveryImage_data();
+    void drawsOneToOneAlikeIntoEveryImage();
 };
 
 void PaintingTest::drawsEveryTargetPixelFromTheNearestSourcePixel_data() {
@@ -65,25 +93,42 @@ void PaintingTest::drawsEveryTargetPixelFromTheNearestSourcePixel() {
     }
 
     const QRect drawn = clip.isEmpty() ? target : target & clip;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            QRgb expected = kBackground;
-            if (drawn.contains(x, y)) {
-                int column =
-                    orvista::nearestSource(source.left(), source.width(), target.width(), x - target.left());
-                int row =
-                    orvista::nearestSource(source.top(), source.height(), target.height(), y - target.top());
-                expected = orvista_test::pixelShown(*picture, column, row);
-            }
-            if (image.pixel(x, y) != expected) {
-                QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) is %3, not %4")
-                                     .arg(x)
-                                     .arg(y)
-                                     .arg(image.pixel(x, y), 8, 16)
-                                     .arg(expected, 8, 16)));
-            }
-        }
+    const QString wrong = firstWrongPixel(image, drawn, target, source, *picture);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+// At 1:1 the rows go straight into an image of 32-bit pixels, or else through the painter: the pixels
+// are the same either way, wherever the painter has moved its origin.
+void PaintingTest::drawsOneToOneAlikeIntoEveryImage_data() {
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QPointF>("origin");  // the painter's translation
+
+    QTest::newRow("RGB32") << QImage::Format_RGB32 << QPointF();
+    QTest::newRow("ARGB32") << QImage::Format_ARGB32 << QPointF();
+    QTest::newRow("RGB32, origin moved") << QImage::Format_RGB32 << QPointF(7, -12);
+    QTest::newRow("RGB32, origin moved by part of a pixel") << QImage::Format_RGB32 << QPointF(7.25, 0);
+    QTest::newRow("24-bit image") << QImage::Format_RGB888 << QPointF(3, 4);
+}
+
+void PaintingTest::drawsOneToOneAlikeIntoEveryImage() {
+    QFETCH(QImage::Format, format);
+    QFETCH(QPointF, origin);
+
+    std::unique_ptr<Picture> picture = orvista_test::patternedPicture(45, 70, 24);
+    const QRect source(0, 0, 45, 70);
+    const QRect target(-20, 30, 45, 70);  // partly outside the image on the left and at the bottom
+    QImage image(100, 90, format);
+    image.fill(kBackground);
+    {
+        QPainter painter(&image);
+        painter.translate(origin);
+        orvista::drawPicture(painter, target, *picture, source);
     }
+    // A move by part of a pixel lands on the nearest whole pixel, as the painter's drawImage places it.
+    const QRect onImage = target.translated(qRound(origin.x()), qRound(origin.y()));
+    const QString wrong = firstWrongPixel(image.convertToFormat(QImage::Format_RGB32), onImage, onImage,
+                                          source, *picture);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 QTEST_MAIN(PaintingTest)

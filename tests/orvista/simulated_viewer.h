@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 #include "camera_binding.h"
 #include "camsim/model.h"
@@ -62,6 +64,22 @@ struct Viewer {
         return {frame.action(id)->isEnabled(), frame.action(id)->isChecked()};
     }
     bool dialogShown() { return camera.settingsDialog() && camera.settingsDialog()->isVisible(); }
+    // What the view knows once the device change that `change` brings about has been handled; nullopt
+    // when none came within the wait.
+    std::optional<orvista::CameraState> afterDeviceChange(const std::function<void()>& change) {
+        orvista::CameraWorker& worker = camera.worker();
+        QObject context;
+        bool started = false;
+        std::optional<orvista::CameraState> after;
+        QObject::connect(&worker, &orvista::CameraWorker::deviceChangeStarted, &context, [&] { started = true; });
+        QObject::connect(&worker, &orvista::CameraWorker::stateChanged, &context, [&] {
+            if (started) {
+                after = worker.state();
+            }
+        });
+        change();
+        return eventually([&] { return after.has_value(); }) ? after : std::nullopt;
+    }
 };
 
 }  // namespace orvista_test

@@ -69,7 +69,7 @@ typedef LinkwellFrameCallback FirewellFrameCallback;
 
 /* Keeps the window among the client windows (0 is accepted and not kept). A window newly kept while
  * cameras are attached gets LINKWELL_WM_DEVICE_CHANGE (wParam 0, lParam 0) posted at once, as a client
- * learns of cameras that arrive. 1. */
+ * learns of cameras that arrive, unless one is already waiting for it. 1. */
 FIREWELL_API int32_t RegisterClient(uint32_t hWnd);
 
 /* Forgets the window. 1. */

@@ -68,7 +68,9 @@ typedef uint32_t LinkwellWindow;
 LINKWELL_API int32_t DLL_Thread(void);
 
 /* Waits until the helper's window exists, then, for a non-zero window, registers it to receive
- * LINKWELL_WM_DEVICE_CHANGE. Returns 1; 0 when the helper's window did not appear in time. */
+ * LINKWELL_WM_DEVICE_CHANGE. A window newly registered while a camera is present gets one such message
+ * posted at once, unless one is already waiting for it. Returns 1; 0 when the helper's window did not
+ * appear in time. */
 LINKWELL_API int32_t USBRegisterClient(LinkwellWindow hWnd);
 
 /* Removes the window from the registered windows. Returns 1. */

@@ -295,7 +295,8 @@ OPTIPORT_API int32_t MemGetContainer(const CameraDescriptor* pCamera);
 OPTIPORT_API int32_t MemGetContainerInfo(const CameraDescriptor* pCamera);
 OPTIPORT_API int32_t MemGetInternalMemInfo(const CameraDescriptor* pCamera);
 OPTIPORT_API int32_t MemRecordContainer(const CameraDescriptor* pCamera);
-/* 21 Sends OPTIPORT_WM_DEVICE_CHANGE to the window whenever cameras come or go. */
+/* 21 Sends OPTIPORT_WM_DEVICE_CHANGE to the window whenever cameras come or go. A window of this process
+ *    registered while cameras of either bus are attached gets one such message posted at once. */
 OPTIPORT_API int32_t RegisterApp(OptiportWindow hWnd);
 /* 22 Calls the function whenever cameras of either bus come or go (a null function removes it). */
 OPTIPORT_API int32_t RegisterPNPFunction(OptiportChangeFunction pFunction, uintptr_t uUserValue);

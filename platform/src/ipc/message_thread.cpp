@@ -180,11 +180,18 @@ void ThreadContext::wake() {
     [[maybe_unused]] ssize_t written = ::write(wakeFd_, &one, sizeof(one));
 }
 
-bool ThreadContext::post(const Message& message) {
+bool ThreadContext::post(const Message& message, Merge merge) {
     {
         std::lock_guard guard(mutex_);
         if (ended_ || posted_.size() >= kPostedLimit) {
             return false;
+        }
+        const auto same = [&](const Message& waiting) {
+            return waiting.window == message.window && waiting.message == message.message &&
+                   waiting.wParam == message.wParam && waiting.lParam == message.lParam;
+        };
+        if (merge == Merge::WithWaiting && std::ranges::any_of(posted_, same)) {
+            return true;
         }
         posted_.push_back(message);
     }

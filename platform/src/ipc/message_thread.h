@@ -74,7 +74,9 @@ public:
     static std::shared_ptr<ThreadContext> owning(WindowHandle window);
 
     // Any thread: queue a posted or sent message; false when this thread has ended or its queue is full.
-    bool post(const Message& message);
+    // With `Merge::WithWaiting`, a message equal to one still waiting is not queued again.
+    enum class Merge { Never, WithWaiting };
+    bool post(const Message& message, Merge merge = Merge::Never);
     bool deliverSend(InboundSend item);
     void wake();
 

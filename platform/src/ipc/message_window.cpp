@@ -24,13 +24,16 @@ WindowHandle findWindow(const char* className, const char* windowName) {
     return registry::findByNames(className, windowName);
 }
 
-bool postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+namespace {
+
+bool post(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
+          ThreadContext::Merge merge) {
     if (window == 0) {
         return false;
     }
     Message posted{window, message, wParam, lParam};
     if (auto owner = ThreadContext::owning(window)) {
-        return owner->post(posted);  // no socket and no context needed for a thread of this process
+        return owner->post(posted, merge);  // no socket and no context needed for a thread of this process
     }
     auto entry = registry::lookUp(window);
     if (!entry || entry->pid == ::getpid()) {
@@ -38,6 +41,16 @@ bool postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wPar
     }
     ThreadContext* self = ThreadContext::current();
     return self != nullptr && self->postToProcess(*entry, posted);
+}
+
+}  // namespace
+
+bool postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+    return post(window, message, wParam, lParam, ThreadContext::Merge::Never);
+}
+
+bool postMessageOnce(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+    return post(window, message, wParam, lParam, ThreadContext::Merge::WithWaiting);
 }
 
 std::optional<std::intptr_t> sendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,

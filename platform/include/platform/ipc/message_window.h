@@ -82,6 +82,12 @@ WindowHandle findWindow(const char* className, const char* windowName);
 // its process cannot be reached, or its queue is full.
 bool postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 
+// Like postMessage(), but a message equal to one still waiting in the queue of a window of this process
+// (same window, number and parameters) is not queued a second time: for announcements such as "the
+// cameras changed, look again", where a second waiting copy would only repeat the first. A window of
+// another process gets the message as from postMessage().
+bool postMessageOnce(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+
 // Delivers the message and waits for the procedure's result (see "Delivery" above). nullopt when the
 // window does not exist, its thread or process ended or refused the connection, or no answer came
 // within `timeoutMs` (negative: no limit).
