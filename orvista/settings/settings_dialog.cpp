@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QTabBar>
 
+#include "camera_page.h"
 #include "message_window.h"
 #include "messages.h"
 #include "qtshared/dialog_template.h"
@@ -43,7 +44,7 @@ SettingsDialog::SettingsDialog(const QString& camera, platform::WindowHandle vie
     panel->setGeometry(0, tabs_->height() - 1, tabControl->width(),
                        tabControl->height() - tabs_->height() + 1);
 
-    pages_ = {new ModesPage(tabControl), new SignalPage(worker, tabControl), new ColorPage(tabControl),
+    pages_ = {new ModesPage(view, worker, tabControl), new SignalPage(worker, tabControl), new ColorPage(tabControl),
               new MechanicsPage(tabControl), new SyncPage(tabControl)};
     for (int tab = 0; tab < static_cast<int>(pages_.size()); ++tab) {
         SettingsPage* page = pages_[static_cast<std::size_t>(tab)];

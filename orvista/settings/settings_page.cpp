@@ -8,8 +8,7 @@ namespace orvista {
 
 namespace {
 
-// Page heights in dialog units; the camera page's until it is filled in.
-constexpr int kModesPageHeight = 280;
+// Page heights in dialog units.
 constexpr int kColorPageHeight = 132;
 constexpr int kMechanicsPageHeight = 255;
 constexpr int kSyncPageHeight = 267;
@@ -28,8 +27,6 @@ void SettingsPage::refresh() {
     }
     showValues();
 }
-
-ModesPage::ModesPage(QWidget* parent) : SettingsPage(kModesPageHeight, parent) {}
 
 ColorPage::ColorPage(QWidget* parent) : SettingsPage(kColorPageHeight, parent) {}
 

@@ -35,14 +35,6 @@ private:
     QString camera_;
 };
 
-// "Режимы": the camera, its mode and its presets (filled in with the camera page).
-class ModesPage : public SettingsPage {
-    Q_OBJECT
-
-public:
-    explicit ModesPage(QWidget* parent);
-};
-
 // "Цвет": the colour settings (filled in with the colour page).
 class ColorPage : public SettingsPage {
     Q_OBJECT

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "camera_controller.h"
+#include "camera_page_requests.h"
 
 namespace orvista {
 
@@ -50,6 +51,16 @@ public slots:
     void setFeature(quint32 id, quint32 value);
     void setAutoFeature(quint32 id, bool on);
 
+    // The camera page's requests, on the camera the page names.
+    void readCameraPage(const QString& camera, bool listCameras);
+    void probeCameraPageStream(const QString& camera, int entry);
+    void initCameraPageCamera(const QString& camera);
+    void setCameraPageFormat(const QString& camera, quint32 format);
+    void setCameraPageScanArea(const QString& camera, quint32 left, quint32 top, quint32 width, quint32 height);
+    void setCameraPageBits(const QString& camera, quint32 bits);
+    void loadCameraPagePreset(const QString& camera, quint32 preset);
+    void saveCameraPagePreset(const QString& camera, quint32 preset);
+
 signals:
     // Signals carry no records of ours: what they announce is read with the getters below, which take
     // it under the worker's lock. (Qt's queued calls synchronise inside Qt, out of sight of the thread
@@ -70,12 +81,20 @@ signals:
     // A new picture is in frames(); emitted on the library's read thread, so connect it queued.
     void frameReady();
 
+    // The camera page: its refresh was read (cameraPage()); the look at the stream before a change, with
+    // the camera chosen at the entry asked for (empty when the choice changes nothing); the chosen
+    // camera's initialisation.
+    void cameraPageRead(const QString& camera);
+    void cameraPageStreamProbed(const QString& chosen, bool streaming);
+    void cameraPageCameraInitialised(const QString& camera, bool initialised);
+
 public:
     CameraState state() const;
     PictureFormat pictureFormat() const;
     std::vector<FeatureReading> signalPage() const;
     PictureFormat frameSetFormat() const;
     std::shared_ptr<const CapturedFrames> takeFrameSet();
+    CameraPageReading cameraPage() const;
 
 private:
     static intptr_t windowProcedure(OptiportWindow window, uint32_t message, uintptr_t wParam,
@@ -91,6 +110,7 @@ private:
         std::vector<FeatureReading> signalPage;
         PictureFormat frameSetFormat;
         std::shared_ptr<const CapturedFrames> frameSet;
+        CameraPageReading cameraPage;
     };
     template <typename Change>
     void post(Change change) {
