@@ -16,7 +16,6 @@
 #include <cstdlib>
 
 #include "camera_binding.h"
-#include "camsim/model.h"
 #include "camsim/simulator.h"
 #include "capture_count_dialog.h"
 #include "dialog_controls.h"
@@ -24,54 +23,16 @@
 #include "sent_values.h"
 #include "settings_dialog.h"
 #include "signal_page.h"
+#include "viewer_testing.h"
 
 using namespace orvista::command;
+using orvista::test::eventually;
+using orvista::test::model;
 using qtsharedtest::control;
 
 namespace {
 
-class NoFiles : public orvista::FileChooser {
-public:
-    QString openPath(QWidget*) override { return {}; }
-    QString savePath(QWidget*, const QString&) override { return {}; }
-};
-
-camsim::Model model(const char* file) {
-    auto result = camsim::loadModelFile(std::string(CAMSIM_MODEL_DIR) + "/" + file);
-    if (!result.model) {
-        qFatal("model %s: %s", file, result.error.c_str());
-    }
-    return *result.model;
-}
-
-// Runs the event loop until `condition` holds; false after 20 seconds without.
-bool eventually(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(20000);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-// The program as main() puts it together, with the simulator's cameras.
-struct Viewer {
-    camsim::Simulator simulator{std::string(std::getenv("LINKWELL_RUNTIME_DIR")) + "/devices"};
-    QTemporaryDir folder;
-    QSettings settings{folder.filePath(QStringLiteral("orvista.ini")), QSettings::IniFormat};
-    orvista::Document document;
-    NoFiles files;
-    orvista::MainFrame frame{document, files, settings};
-    orvista::CameraBinding camera{frame, document, std::make_unique<orvista::OptiportSdk>()};
-
-    const orvista::CameraState& state() { return frame.view().cameraState(); }
-    bool streamingFrom(const char* name) {
-        return eventually([&] { return state().cameraName == name && state().streaming; });
-    }
+struct Viewer : orvista::test::SimulatedViewer {
     orvista::CommandUpdate command(int id) {
         frame.updateCommands();
         return {frame.action(id)->isEnabled(), frame.action(id)->isChecked()};
