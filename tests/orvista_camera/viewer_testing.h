@@ -60,6 +60,10 @@ struct SimulatedViewer {
     orvista::MainFrame frame{document, files, settings};
     orvista::CameraBinding camera{frame, document, std::make_unique<orvista::OptiportSdk>()};
 
+    // Once the camera worker has registered its window, a camera plugged opens on the device change of
+    // its plug alone (not also on the registration), so the cases see one opening per plug.
+    SimulatedViewer() { QMetaObject::invokeMethod(&camera.worker(), [] {}, Qt::BlockingQueuedConnection); }
+
     const orvista::CameraState& state() { return frame.view().cameraState(); }
     bool streamingFrom(const std::string& name) {
         return eventually([&] { return state().cameraName == name && state().streaming; });
