@@ -6,11 +6,15 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <functional>
 
+#include "camera_binding.h"
+#include "document.h"
 #include "main_frame.h"
 
 namespace orvista::bench {
@@ -19,6 +23,18 @@ class NoFiles : public orvista::FileChooser {
 public:
     QString openPath(QWidget*) override { return {}; }
     QString savePath(QWidget*, const QString&) override { return {}; }
+};
+
+// The main window with its camera side, shown, as the program puts it together.
+struct BenchWindow {
+    QTemporaryDir folder;
+    QSettings settings{folder.filePath(QStringLiteral("orvista.ini")), QSettings::IniFormat};
+    orvista::Document document;
+    NoFiles files;
+    orvista::MainFrame frame{document, files, settings};
+    orvista::CameraBinding camera{frame, document, std::make_unique<orvista::OptiportSdk>()};
+
+    BenchWindow() { frame.show(); }
 };
 
 // The longest gap between two ticks of a 2 ms timer on the GUI thread, from reset() on.

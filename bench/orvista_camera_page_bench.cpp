@@ -1,9 +1,10 @@
 // The camera page's tab changes with four attached cameras: Orvista's main window with its camera side
 // against four simulated USB cameras served in this process (with the cameras' real pauses). The
-// camera page lists the cameras each time it is shown or hidden; the listing runs on the camera
+// camera page lists the cameras each time it is shown (hidden, it reads its camera alone) on the camera
 // worker. Switches between "Режимы" and "Сигнал" and back, waiting each time until the page shows the
 // fresh list, and prints the GUI thread's longest stall (the longest gap between two ticks of a 2 ms
-// timer), the longest tab change itself, and how long the listing took from the change to the page.
+// timer), the longest tab change itself, and how long the refresh took from the change to the page (a
+// listing when the page is shown), beside the longest stall of the same window without tab changes.
 // With --screenshot FILE it saves the dialog on the camera page as a PNG. Run it in a private runtime
 // directory with a display, e.g.
 //   Xvfb :13 & DISPLAY=:13 tests/qtshared/in_private_runtime.sh build/bench/bench/orvista_camera_page_bench
@@ -11,9 +12,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QSettings>
 #include <QTabBar>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,13 +60,9 @@ int main(int argc, char** argv) {
         simulator.plug(*loaded.model);
     }
 
-    QTemporaryDir folder;
-    QSettings settings(folder.filePath(QStringLiteral("orvista.ini")), QSettings::IniFormat);
-    orvista::Document document;
-    orvista::bench::NoFiles files;
-    orvista::MainFrame frame(document, files, settings);
-    orvista::CameraBinding camera(frame, document, std::make_unique<orvista::OptiportSdk>());
-    frame.show();
+    orvista::bench::BenchWindow window;
+    orvista::MainFrame& frame = window.frame;
+    orvista::CameraBinding& camera = window.camera;
     orvista::bench::StallMeter stall;
 
     const auto& state = frame.view().cameraState();
@@ -78,8 +73,8 @@ int main(int argc, char** argv) {
     }
     orvista::SettingsDialog& dialog = *camera.settingsDialog();
     auto* cameras = dialog.modesPage().findChild<QComboBox*>();
-    int listings = 0;
-    QObject::connect(&camera.worker(), &orvista::CameraWorker::cameraPageRead, &dialog, [&] { ++listings; },
+    int refreshes = 0;
+    QObject::connect(&camera.worker(), &orvista::CameraWorker::cameraPageRead, &dialog, [&] { ++refreshes; },
                      Qt::QueuedConnection);
     dialog.tabs().setCurrentIndex(0);
     if (!runUntil([&] { return cameras->count() == 4; }, 20000)) {
@@ -88,27 +83,34 @@ int main(int argc, char** argv) {
     }
     runFor(500);
 
+    // The same window with live video and no tab change, for comparison.
+    constexpr int kBaselineMs = 15000;
+    stall.reset();
+    runFor(kBaselineMs);
+    std::printf("live video without tab changes for %d s: longest GUI stall %lld ms\n", kBaselineMs / 1000,
+                static_cast<long long>(stall.longestMs()));
+
     std::vector<qint64> changes;
-    std::vector<qint64> listingTimes;
+    std::vector<qint64> refreshTimes;
     QElapsedTimer clock;
     stall.reset();
     for (int i = 0; i < kSwitches; ++i) {
-        const int before = listings;
+        const int before = refreshes;
         clock.start();
         dialog.tabs().setCurrentIndex(i % 2 == 0 ? 1 : 0);  // each hides or shows the camera page
         changes.push_back(clock.elapsed());
-        if (!runUntil([&] { return listings > before; }, 20000)) {
-            std::fprintf(stderr, "a tab change brought no listing\n");
+        if (!runUntil([&] { return refreshes > before; }, 20000)) {
+            std::fprintf(stderr, "a tab change brought no refresh\n");
             return 1;
         }
-        listingTimes.push_back(clock.elapsed());
+        refreshTimes.push_back(clock.elapsed());
     }
     std::printf("%d tab changes with 4 cameras: longest GUI stall %lld ms, longest tab change %lld ms; "
-                "listing from change to page: median %lld ms, longest %lld ms\n",
+                "refresh from change to page: median %lld ms, longest %lld ms\n",
                 kSwitches, static_cast<long long>(stall.longestMs()),
                 static_cast<long long>(*std::max_element(changes.begin(), changes.end())),
-                static_cast<long long>(percentile(listingTimes, 0.5)),
-                static_cast<long long>(*std::max_element(listingTimes.begin(), listingTimes.end())));
+                static_cast<long long>(percentile(refreshTimes, 0.5)),
+                static_cast<long long>(*std::max_element(refreshTimes.begin(), refreshTimes.end())));
 
     if (screenshot != nullptr) {
         dialog.tabs().setCurrentIndex(0);

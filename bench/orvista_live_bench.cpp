@@ -8,9 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QSettings>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -55,13 +53,9 @@ int main(int argc, char** argv) {
     camsim::Model colour = *loaded.model;
     colour.frameRate = 60;
 
-    QTemporaryDir folder;
-    QSettings settings(folder.filePath(QStringLiteral("orvista.ini")), QSettings::IniFormat);
-    orvista::Document document;
-    orvista::bench::NoFiles files;
-    orvista::MainFrame frame(document, files, settings);
-    orvista::CameraBinding camera(frame, document, std::make_unique<orvista::OptiportSdk>());
-    frame.show();
+    orvista::bench::BenchWindow window;
+    orvista::MainFrame& frame = window.frame;
+    orvista::CameraBinding& camera = window.camera;
     orvista::bench::StallMeter stall;
 
     simulator.plug(colour);

@@ -85,10 +85,10 @@ void ModesPage::createCameraGroup() {
     cameras_ = new QComboBox(this);
     qtshared::placeControl(*cameras_, kCameraChoiceId, {9, 12, 137, 12});
     cameras_->setEnabled(false);
-    label(this, -1, "Модель :", {9, 30, 60, 8});
-    model_ = readOnlyEdit(this, kModelEditId, {72, 28, 74, 12}, kNoDeviceText);
-    label(this, -1, "Версия прошивки :", {9, 45, 62, 8});
-    firmware_ = readOnlyEdit(this, kFirmwareEditId, {72, 43, 74, 12}, kNoDeviceText);
+    label(this, -1, "Модель :", {9, 30, 66, 8});
+    model_ = readOnlyEdit(this, kModelEditId, {78, 28, 68, 12}, kNoDeviceText);
+    label(this, -1, "Версия прошивки :", {9, 45, 68, 8});
+    firmware_ = readOnlyEdit(this, kFirmwareEditId, {78, 43, 68, 12}, kNoDeviceText);
     connect(cameras_, &QComboBox::currentIndexChanged, this, &ModesPage::cameraChosen);
 }
 
@@ -100,7 +100,7 @@ void ModesPage::createModeGroup() {
     modes_->setEnabled(false);
     for (std::size_t i = 0; i < kModeCheckBoxIds.size(); ++i) {
         auto* box = new QCheckBox(QString::fromUtf8(kModeCheckBoxCaptions[i]), this);
-        qtshared::placeControl(*box, kModeCheckBoxIds[i], {9 + static_cast<int>(i) * 46, 88, 45, 10});
+        qtshared::placeControl(*box, kModeCheckBoxIds[i], {7 + static_cast<int>(i) * 48, 88, 48, 10});
         box->setEnabled(false);
     }
     connect(modes_, &QComboBox::currentIndexChanged, this, &ModesPage::modeChosen);
@@ -192,8 +192,11 @@ void ModesPage::createPresetGroup() {
 
 // Refresh
 
+// Shown, the page lists the cameras; hidden, it reads its camera without the listing, which takes the
+// worker seconds with several cameras (each camera's flash is read) and would hold up the page shown
+// next.
 void ModesPage::read() {
-    requestReading(true);
+    requestReading(!isHidden());
 }
 
 void ModesPage::requestReading(bool listCameras) {

@@ -4,9 +4,9 @@
 // transferred, and the presets "Станд." and "A" to "G" to load and save.
 //
 // The camera worker makes every camera call; the page sends it requests and shows what it reports, so
-// the page never waits on a camera. A refresh lists the cameras each time the page is shown or hidden;
-// the listing runs on the worker, and a refresh asked for while one is under way is asked for once
-// more when that one is in, so quick tab changes never pile up listings.
+// the page never waits on a camera. A refresh lists the cameras each time the page is shown (hidden, it
+// reads its camera alone); the listing runs on the worker, and a refresh asked for while one is under
+// way is asked for once more when that one is in, so quick tab changes never pile up listings.
 //
 // A change that disturbs live video (a camera, a mode, a scan area, a preset load) is bracketed: the
 // worker first looks whether the camera's stream runs (0x614); when it does, the page sends the view
@@ -69,7 +69,7 @@ public:
     ~ModesPage() override;
 
 protected:
-    // The full refresh: the cameras listed, then the camera's values.
+    // The full refresh: the cameras listed (while the page is shown), then the camera's values.
     void read() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
