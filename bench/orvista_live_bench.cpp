@@ -8,9 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QSettings>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -22,62 +20,19 @@
 #include "camsim/model.h"
 #include "camsim/simulator.h"
 #include "main_frame.h"
+#include "orvista_bench_window.h"
 #include "settings_dialog.h"
 #include "signal_page.h"
 
-namespace {
+using orvista::bench::runFor;
+using orvista::bench::runUntil;
 
-class NoFiles : public orvista::FileChooser {
-public:
-    QString openPath(QWidget*) override { return {}; }
-    QString savePath(QWidget*, const QString&) override { return {}; }
-};
+namespace {
 
 double threadCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// The longest gap between two ticks of a 2 ms timer on the GUI thread, from reset() on.
-class StallMeter {
-public:
-    StallMeter() {
-        QObject::connect(&timer_, &QTimer::timeout,
-                         [this] { longest_ = std::max(longest_, clock_.restart()); });
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.start(2);
-    }
-    void reset() {
-        clock_.restart();
-        longest_ = 0;
-    }
-    qint64 longestMs() const { return longest_; }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 longest_ = 0;
-};
-
-// Runs the event loop, blocking while it has nothing to do (as the program's loop does), until
-// `condition` holds; false after `timeoutMs`.
-bool runUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-void runFor(int ms) {
-    runUntil([] { return false; }, ms);
 }
 
 }  // namespace
@@ -98,14 +53,10 @@ int main(int argc, char** argv) {
     camsim::Model colour = *loaded.model;
     colour.frameRate = 60;
 
-    QTemporaryDir folder;
-    QSettings settings(folder.filePath(QStringLiteral("orvista.ini")), QSettings::IniFormat);
-    orvista::Document document;
-    NoFiles files;
-    orvista::MainFrame frame(document, files, settings);
-    orvista::CameraBinding camera(frame, document, std::make_unique<orvista::OptiportSdk>());
-    frame.show();
-    StallMeter stall;
+    orvista::bench::BenchWindow window;
+    orvista::MainFrame& frame = window.frame;
+    orvista::CameraBinding& camera = window.camera;
+    orvista::bench::StallMeter stall;
 
     simulator.plug(colour);
     const auto& state = frame.view().cameraState();

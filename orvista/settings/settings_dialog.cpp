@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "camera/camera_worker.h"
+#include "camera_page.h"
 #include "colour_page.h"
 #include "mechanics_page.h"
 #include "message_window.h"
@@ -177,7 +178,7 @@ SettingsDialog::SettingsDialog(const QString& camera, platform::WindowHandle vie
     panel->setGeometry(0, tabs_->height() - 1, tabControl->width(),
                        tabControl->height() - tabs_->height() + 1);
 
-    pages_ = {new ModesPage(tabControl), new SignalPage(worker, tabControl),
+    pages_ = {new ModesPage(view_, worker, tabControl), new SignalPage(worker, tabControl),
               new ColorPage(worker, tabControl), new MechanicsPage(worker, tabControl),
               new SyncPage(worker, view_, tabControl)};
     for (int tab = 0; tab < static_cast<int>(pages_.size()); ++tab) {

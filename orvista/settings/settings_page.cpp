@@ -4,13 +4,6 @@
 
 namespace orvista {
 
-namespace {
-
-// Page heights in dialog units; the camera page's until it is filled in.
-constexpr int kModesPageHeight = 280;
-
-}  // namespace
-
 SettingsPage::SettingsPage(int heightUnits, QWidget* parent) : QWidget(parent) {
     qtshared::Rect size = qtshared::dialogUnitsToPixels({0, 0, kSettingsPageWidth, heightUnits},
                                                         qtshared::dialogBaseUnits(*this));
@@ -24,6 +17,5 @@ void SettingsPage::refresh() {
     showValues();
 }
 
-ModesPage::ModesPage(QWidget* parent) : SettingsPage(kModesPageHeight, parent) {}
 
 }  // namespace orvista

@@ -33,12 +33,4 @@ private:
     QString camera_;
 };
 
-// "Режимы": the camera, its mode and its presets (filled in with the camera page).
-class ModesPage : public SettingsPage {
-    Q_OBJECT
-
-public:
-    explicit ModesPage(QWidget* parent);
-};
-
 }  // namespace orvista

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include "camera_page.h"
 #include "capture_count_dialog.h"
 #include "document.h"
 #include "main_frame.h"

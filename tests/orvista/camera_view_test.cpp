@@ -21,14 +21,13 @@
 #include "dialog_controls.h"
 #include "sent_values.h"
 #include "signal_page.h"
-#include "simulated_viewer.h"
+#include "viewer_testing.h"
 
 using namespace orvista::command;
+using orvista::test::eventually;
+using orvista::test::model;
 using qtsharedtest::control;
-
-using orvista_test::eventually;
-using orvista_test::model;
-using orvista_test::Viewer;
+using Viewer = orvista::test::SimulatedViewer;
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include "background.h"
 #include "dialog_controls.h"
 #include "histogram_dialog.h"
-#include "simulated_viewer.h"
+#include "viewer_testing.h"
 
 using namespace orvista::command;
 using orvista::HistogramChannel;
-using orvista_test::eventually;
-using orvista_test::model;
-using orvista_test::Viewer;
+using orvista::test::eventually;
+using orvista::test::model;
+using Viewer = orvista::test::SimulatedViewer;
 using qtsharedtest::control;
 
 namespace {

@@ -149,4 +149,22 @@ bool FakeSdk::lockFrames(const CameraDescriptor* camera, const FrameRequest& req
     return !lockFails;
 }
 
+bool FakeSdk::setFormat(const CameraDescriptor* camera, std::uint32_t format) {
+    note("SetFormat", camera, std::to_string(format));
+    return find(camera) != nullptr;
+}
+
+bool FakeSdk::setScanArea(const CameraDescriptor* camera, std::uint32_t left, std::uint32_t top,
+                          std::uint32_t width, std::uint32_t height) {
+    note("SetScanArea", camera,
+         std::to_string(left) + ", " + std::to_string(top) + ", " + std::to_string(width) + ", " +
+             std::to_string(height));
+    return find(camera) != nullptr;
+}
+
+bool FakeSdk::saveParams(const CameraDescriptor* camera, std::uint32_t preset) {
+    note("SaveParams", camera, std::to_string(preset));
+    return find(camera) != nullptr;
+}
+
 }  // namespace orvista::test

@@ -9,24 +9,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSettings>
 #include <QSlider>
 #include <QTabBar>
-#include <QTemporaryDir>
-#include <cstdlib>
 #include <functional>
 
 #include "camera_binding.h"
-#include "camsim/model.h"
-#include "camsim/simulator.h"
 #include "colour_page.h"
 #include "dialog_controls.h"
-#include "main_frame.h"
 #include "message_window.h"
 #include "messages.h"
 #include "sent_values.h"
 #include "settings_dialog.h"
 #include "sync_page.h"
+#include "viewer_testing.h"
 
 namespace orvista::test {
 
@@ -42,6 +37,7 @@ char* toString(const std::vector<Sent>& sent) {
 
 }  // namespace orvista::test
 
+using orvista::test::eventually;
 using orvista::test::Sent;
 using orvista::test::valueCommands;
 using qtsharedtest::control;
@@ -52,18 +48,8 @@ constexpr int kColourTab = 2;
 constexpr int kMechanicsTab = 3;
 constexpr int kSyncTab = 4;
 
-class NoFiles : public orvista::FileChooser {
-public:
-    QString openPath(QWidget*) override { return {}; }
-    QString savePath(QWidget*, const QString&) override { return {}; }
-};
-
 camsim::Model colourModel() {
-    auto result = camsim::loadModelFile(std::string(CAMSIM_MODEL_DIR) + "/colour.json");
-    if (!result.model) {
-        qFatal("colour model: %s", result.error.c_str());
-    }
-    return *result.model;
+    return orvista::test::model("colour.json");
 }
 
 // The inquiry word of a present feature with its range, and automatic mode when `automatic`.
@@ -71,31 +57,9 @@ std::uint32_t presentWord(std::uint32_t minimum, std::uint32_t maximum, bool aut
     return 1u << 31 | (automatic ? 1u << 25 : 0u) | minimum << 12 | maximum;
 }
 
-// Runs the event loop until `condition` holds; false after 20 seconds without.
-bool eventually(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(20000);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QTest::qWait(5);
-    }
-    return true;
-}
-
 // The program's main window with its camera side, and the settings dialog once the first camera streams.
-struct Viewer {
-    camsim::Simulator simulator{std::string(std::getenv("LINKWELL_RUNTIME_DIR")) + "/devices"};
-    QTemporaryDir folder;
-    QSettings settings{folder.filePath(QStringLiteral("orvista.ini")), QSettings::IniFormat};
-    orvista::Document document;
-    NoFiles files;
-    orvista::MainFrame frame{document, files, settings};
-    orvista::CameraBinding camera{frame, document, std::make_unique<orvista::OptiportSdk>()};
-
-    const orvista::CameraState& state() { return frame.view().cameraState(); }
+struct Viewer : orvista::test::SimulatedViewer {
     orvista::SettingsDialog& dialog() { return *camera.settingsDialog(); }
-    bool dialogShown() { return camera.settingsDialog() && camera.settingsDialog()->isVisible(); }
 
     // Plugs the camera and waits for its stream and the dialog; the page of `tab` is then shown.
     camsim::SimulatedCamera* plug(const camsim::Model& model, int tab) {

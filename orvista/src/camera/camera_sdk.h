@@ -37,6 +37,12 @@ public:
                             OptiportFrameCallback callback, std::uintptr_t user) = 0;
     virtual void stopVideo(const CameraDescriptor* camera) = 0;
     virtual bool lockFrames(const CameraDescriptor* camera, const FrameRequest& request) = 0;
+
+    // The camera page's calls.
+    virtual bool setFormat(const CameraDescriptor* camera, std::uint32_t format) = 0;
+    virtual bool setScanArea(const CameraDescriptor* camera, std::uint32_t left, std::uint32_t top,
+                             std::uint32_t width, std::uint32_t height) = 0;
+    virtual bool saveParams(const CameraDescriptor* camera, std::uint32_t preset) = 0;
 };
 
 // The calls of liboptiport.so.
@@ -61,6 +67,11 @@ public:
                     std::uintptr_t user) override;
     void stopVideo(const CameraDescriptor* camera) override;
     bool lockFrames(const CameraDescriptor* camera, const FrameRequest& request) override;
+
+    bool setFormat(const CameraDescriptor* camera, std::uint32_t format) override;
+    bool setScanArea(const CameraDescriptor* camera, std::uint32_t left, std::uint32_t top, std::uint32_t width,
+                     std::uint32_t height) override;
+    bool saveParams(const CameraDescriptor* camera, std::uint32_t preset) override;
 };
 
 }  // namespace orvista

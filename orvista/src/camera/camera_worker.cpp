@@ -220,6 +220,62 @@ std::optional<SyncReading> CameraWorker::syncPage() const {
     return mailbox_.syncPage;
 }
 
+CameraPageReading CameraWorker::cameraPage() const {
+    std::lock_guard guard(mailboxLock_);
+    return mailbox_.cameraPage;
+}
+
+void CameraWorker::readCameraPage(const QString& camera, bool listCameras) {
+    CameraPageReading reading = orvista::readCameraPage(*sdk_, camera.toStdString(), listCameras);
+    post([&](Mailbox& box) { box.cameraPage = std::move(reading); });
+    emit cameraPageRead(camera);
+}
+
+// A choice (entry 0 or above) looks at the list first: a choice that changes nothing touches no stream.
+void CameraWorker::probeCameraPageStream(const QString& camera, int entry) {
+    std::optional<std::string> chosen;
+    if (entry >= 0) {
+        chosen = otherCameraAt(*sdk_, camera.toStdString(), static_cast<std::size_t>(entry));
+        if (!chosen) {
+            emit cameraPageStreamProbed(QString(), false);
+            return;
+        }
+    }
+    const bool streaming = streamRuns(*sdk_, camera.toStdString());
+    emit cameraPageStreamProbed(chosen ? text(*chosen) : QString(), streaming);
+}
+
+void CameraWorker::initCameraPageCamera(const QString& camera) {
+    const CameraDescriptor descriptor = descriptorNamed(camera.toStdString());
+    emit cameraPageCameraInitialised(camera, sdk_->initCamera(&descriptor));
+}
+
+void CameraWorker::setCameraPageFormat(const QString& camera, quint32 format) {
+    const CameraDescriptor descriptor = descriptorNamed(camera.toStdString());
+    sdk_->setFormat(&descriptor, format);
+}
+
+void CameraWorker::setCameraPageScanArea(const QString& camera, quint32 left, quint32 top, quint32 width,
+                                         quint32 height) {
+    const CameraDescriptor descriptor = descriptorNamed(camera.toStdString());
+    sdk_->setScanArea(&descriptor, left, top, width, height);
+}
+
+void CameraWorker::setCameraPageBits(const QString& camera, quint32 bits) {
+    const CameraDescriptor descriptor = descriptorNamed(camera.toStdString());
+    sdk_->setCameraFeature(&descriptor, kBitsFeature, bits);
+}
+
+void CameraWorker::loadCameraPagePreset(const QString& camera, quint32 preset) {
+    const CameraDescriptor descriptor = descriptorNamed(camera.toStdString());
+    sdk_->loadParams(&descriptor, preset);
+}
+
+void CameraWorker::saveCameraPagePreset(const QString& camera, quint32 preset) {
+    const CameraDescriptor descriptor = descriptorNamed(camera.toStdString());
+    sdk_->saveParams(&descriptor, preset);
+}
+
 CameraService::CameraService(std::unique_ptr<CameraSdk> sdk) : worker_(new CameraWorker(std::move(sdk))) {
     worker_->moveToThread(&thread_);
 }

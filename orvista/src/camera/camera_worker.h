@@ -21,6 +21,7 @@
 #include "colour_features.h"
 #include "mechanics_features.h"
 #include "sync_features.h"
+#include "camera_page_requests.h"
 
 namespace orvista {
 
@@ -57,6 +58,15 @@ public slots:
     void refreshColourPage();
     void refreshMechanicsPage();
     void refreshSyncPage();
+    // The camera page's requests, on the camera the page names.
+    void readCameraPage(const QString& camera, bool listCameras);
+    void probeCameraPageStream(const QString& camera, int entry);
+    void initCameraPageCamera(const QString& camera);
+    void setCameraPageFormat(const QString& camera, quint32 format);
+    void setCameraPageScanArea(const QString& camera, quint32 left, quint32 top, quint32 width, quint32 height);
+    void setCameraPageBits(const QString& camera, quint32 bits);
+    void loadCameraPagePreset(const QString& camera, quint32 preset);
+    void saveCameraPagePreset(const QString& camera, quint32 preset);
 
 signals:
     // Signals carry no records of ours: what they announce is read with the getters below, which take
@@ -81,6 +91,12 @@ signals:
     void colourPageRead(const QString& camera);     // colourPage()
     void mechanicsPageRead(const QString& camera);  // mechanicsPage()
     void syncPageRead(const QString& camera);       // syncPage()
+    // The camera page: its refresh was read (cameraPage()); the look at the stream before a change, with
+    // the camera chosen at the entry asked for (empty when the choice changes nothing); the chosen
+    // camera's initialisation.
+    void cameraPageRead(const QString& camera);
+    void cameraPageStreamProbed(const QString& chosen, bool streaming);
+    void cameraPageCameraInitialised(const QString& camera, bool initialised);
 
 public:
     CameraState state() const;
@@ -88,6 +104,7 @@ public:
     std::vector<FeatureReading> signalPage() const;
     PictureFormat frameSetFormat() const;
     std::shared_ptr<const CapturedFrames> takeFrameSet();
+    CameraPageReading cameraPage() const;
 
     std::optional<ColourReading> colourPage() const;
     std::vector<FeatureReading> mechanicsPage() const;
@@ -111,6 +128,7 @@ private:
         std::optional<ColourReading> colourPage;
         std::vector<FeatureReading> mechanicsPage;
         std::optional<SyncReading> syncPage;
+        CameraPageReading cameraPage;
     };
     template <typename Change>
     void post(Change change) {

@@ -71,4 +71,17 @@ bool OptiportSdk::lockFrames(const CameraDescriptor* camera, const FrameRequest&
     return LockFrames(camera, &request) != 0;
 }
 
+bool OptiportSdk::setFormat(const CameraDescriptor* camera, std::uint32_t format) {
+    return SetFormat(camera, format) != 0;
+}
+
+bool OptiportSdk::setScanArea(const CameraDescriptor* camera, std::uint32_t left, std::uint32_t top,
+                              std::uint32_t width, std::uint32_t height) {
+    return SetScanArea(camera, left, top, width, height) != 0;
+}
+
+bool OptiportSdk::saveParams(const CameraDescriptor* camera, std::uint32_t preset) {
+    return SaveParams(camera, preset) != 0;
+}
+
 }  // namespace orvista

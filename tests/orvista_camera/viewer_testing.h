@@ -1,22 +1,26 @@
-// Orvista as main() puts it together, with cameras of the simulator served in the test process (one
-// private runtime directory per case), for the Qt Test cases of the viewer with its camera side.
+// What the tests of the viewer with cameras of the simulator share: the simulator's model files, a file
+// chooser that chooses nothing, and bounded waits on the event loop.
 #pragma once
 
-#include <QtTest>
-
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "camera_binding.h"
 #include "camsim/model.h"
 #include "camsim/simulator.h"
+#include "document.h"
 #include "main_frame.h"
 #include "settings_dialog.h"
 
-namespace orvista_test {
+namespace orvista::test {
 
 class NoFiles : public orvista::FileChooser {
 public:
@@ -24,6 +28,7 @@ public:
     QString savePath(QWidget*, const QString&) override { return {}; }
 };
 
+// A model file of camsim/models.
 inline camsim::Model model(const char* file) {
     auto result = camsim::loadModelFile(std::string(CAMSIM_MODEL_DIR) + "/" + file);
     if (!result.model) {
@@ -46,7 +51,9 @@ inline bool eventually(const std::function<bool()>& condition) {
     return true;
 }
 
-struct Viewer {
+// The program as main() puts it together, with the simulator's cameras (served in the test process, in
+// the runtime directory of LINKWELL_RUNTIME_DIR).
+struct SimulatedViewer {
     camsim::Simulator simulator{std::string(std::getenv("LINKWELL_RUNTIME_DIR")) + "/devices"};
     QTemporaryDir folder;
     QSettings settings{folder.filePath(QStringLiteral("orvista.ini")), QSettings::IniFormat};
@@ -55,8 +62,12 @@ struct Viewer {
     orvista::MainFrame frame{document, files, settings};
     orvista::CameraBinding camera{frame, document, std::make_unique<orvista::OptiportSdk>()};
 
+    // Once the camera worker has registered its window, a camera plugged opens on the device change of
+    // its plug alone (not also on the registration), so the cases see one opening per plug.
+    SimulatedViewer() { QMetaObject::invokeMethod(&camera.worker(), [] {}, Qt::BlockingQueuedConnection); }
+
     const orvista::CameraState& state() { return frame.view().cameraState(); }
-    bool streamingFrom(const char* name) {
+    bool streamingFrom(const std::string& name) {
         return eventually([&] { return state().cameraName == name && state().streaming; });
     }
     orvista::CommandUpdate command(int id) {
@@ -82,4 +93,4 @@ struct Viewer {
     }
 };
 
-}  // namespace orvista_test
+}  // namespace orvista::test
