@@ -180,6 +180,8 @@ void MainFrame::registerHandlers() {
     for (int never : {kFilePrint, kFilePrintPreview, kFilePrintSetup, kCaptureWithSync}) {
         setHandler(never, [] {});
     }
+    // The session window opens and closes from the view.
+    setHandler(kSessionWindow, [view] { view->toggleSessionWindow(); });
 }
 
 void MainFrame::setHandler(int commandId, std::function<void()> handler) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QDateTime>
 #include <QPointer>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include "document.h"
 #include "message_window.h"
 #include "popup_window.h"
+#include "session_window.h"
 #include "view_geometry.h"
 
 namespace orvista {
@@ -88,6 +90,18 @@ public:
     std::function<void()> stopLiveVideo;
     std::function<void()> frameArrival;
 
+    // The session window: command "Окно сессии" closes it (asking first when a session is set) or opens
+    // it through the capture handler, which the window's capture message runs too: it opens the window
+    // for the picture's format when there is none, and once the session is set adds a copy of the
+    // picture as a frame. A picture whose format is no longer the window's is not taken.
+    void toggleSessionWindow();
+    void captureIntoSession();
+    SessionWindow* sessionWindow() const { return sessionWindow_; }
+    // The capture time of a session frame, and the session window's interval timer (the tests' own;
+    // a Qt timer when unset).
+    std::function<QDateTime()> sessionClock = [] { return QDateTime::currentDateTime(); };
+    std::function<std::unique_ptr<IntervalTimer>()> sessionTimer;
+
 signals:
     void fullScreenToggleRequested();
     void leaveFullScreenRequested();
@@ -117,6 +131,7 @@ private:
     QPointer<PopupWindow> fullView_;
     std::unique_ptr<MessageWindow> messages_;
     std::map<std::uint32_t, MessageHandler> messageHandlers_;
+    QPointer<SessionWindow> sessionWindow_;
 };
 
 }  // namespace orvista

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "manual_timer.h"
 #include "session/elapsed_time.h"
 #include "session/interval_capture.h"
 #include "session/session_commands.h"
@@ -16,6 +17,10 @@ using orvista::SessionModel;
 using namespace orvista::session_command;
 
 namespace {
+
+QList<int> hms(const orvista::session::ElapsedTime& time) {
+    return {time.hours, time.minutes, time.seconds};
+}
 
 QDateTime at(int hour, int minute, int second) {
     return QDateTime(QDate(2026, 12, 17), QTime(hour, minute, second));
@@ -37,37 +42,11 @@ void addFrames(SessionModel& session, int count) {
 // The values of the filled slots in order.
 QList<int> values(SessionModel& session) {
     QList<int> result;
-    for (const orvista::SessionFrame& frame : session.frames()) {
+    for (const orvista::FrameRecord& frame : session.frames()) {
         result << (frame.pixels.empty() ? -1 : frame.pixels[0]);
     }
     return result;
 }
-
-// A timer the test ticks by hand.
-class ManualTimer : public orvista::IntervalTimer {
-public:
-    bool start(unsigned periodMs, std::function<void()> tick) override {
-        if (refuse) {
-            return false;
-        }
-        period = periodMs;
-        tick_ = std::move(tick);
-        running = true;
-        return true;
-    }
-    void stop() override { running = false; }
-    void fire() {
-        if (running) {
-            tick_();
-        }
-    }
-    bool refuse = false;
-    bool running = false;
-    unsigned period = 0;
-
-private:
-    std::function<void()> tick_;
-};
 
 }  // namespace
 
@@ -87,6 +66,7 @@ private slots:
     void deleting();
     void intervalModeReplacesTheCurrentFrame();
     void intervalOfTwentyAtOneSecondCountsDownToZero();
+    void aTickDuringACaptureIsNotTaken();
     void intervalNeedsBothNumbersAndATimer_data();
     void intervalNeedsBothNumbersAndATimer();
     void editNumbers_data();
@@ -113,15 +93,15 @@ void SessionModelTest::elapsedTimeBorrows() {
     QFETCH(QTime, start);
     QFETCH(QTime, capture);
     QFETCH(QString, elapsed);
-    orvista::ElapsedTime time = orvista::elapsedBetween(start, capture);
+    orvista::session::ElapsedTime time = orvista::elapsedBetween(start, capture);
     QCOMPARE(orvista::sessionTimeText(time.hours, time.minutes, time.seconds), elapsed);
 
     // The same through the session: the first frame sets the start.
     SessionModel session;
     session.addFrame(picture(1), QDateTime(QDate(2026, 1, 1), start), {}, false);
     session.addFrame(picture(2), QDateTime(QDate(2026, 1, 1), capture), {}, false);
-    QCOMPARE(session.frame(0).elapsed, orvista::ElapsedTime{});
-    QCOMPARE(session.frame(1).elapsed, time);
+    QCOMPARE(hms(session.frame(0).elapsed), (QList<int>{0, 0, 0}));
+    QCOMPARE(hms(session.frame(1).elapsed), hms(time));
 }
 
 void SessionModelTest::elapsedTimeRestartsAfterAllFramesAreDeleted() {
@@ -131,7 +111,7 @@ void SessionModelTest::elapsedTimeRestartsAfterAllFramesAreDeleted() {
     session.addFrame(picture(2), at(9, 30, 0), {}, false);
     session.addFrame(picture(3), at(9, 30, 7), {}, false);
     QCOMPARE(session.startTime(), QTime(9, 30, 0));
-    QCOMPARE(session.frame(1).elapsed, (orvista::ElapsedTime{0, 0, 7}));
+    QCOMPARE(hms(session.frame(1).elapsed), (QList<int>{0, 0, 7}));
 }
 
 void SessionModelTest::captureBeyondTheFiftiethSlotDoesNothing() {
@@ -216,7 +196,7 @@ void SessionModelTest::intervalModeReplacesTheCurrentFrame() {
     QVERIFY(session.frame(2).pixels.empty());
     QCOMPARE(session.addFrame(picture(8), at(12, 1, 1), {}, true), 1);
     QCOMPARE(values(session), (QList<int>{1, 8}));
-    QCOMPARE(session.frame(1).elapsed, (orvista::ElapsedTime{0, 1, 1}));
+    QCOMPARE(hms(session.frame(1).elapsed), (QList<int>{0, 1, 1}));
 
     SessionModel fresh;  // an interval series into an empty session starts it
     QCOMPARE(fresh.addFrame(picture(5), at(8, 0, 0), {}, true), 0);
@@ -257,17 +237,41 @@ void SessionModelTest::intervalOfTwentyAtOneSecondCountsDownToZero() {
     QCOMPARE(captures, 21);
 }
 
+void SessionModelTest::aTickDuringACaptureIsNotTaken() {
+    // A message box inside a capture (the save's) runs the event loop, and with it the timer.
+    ManualTimer timer;
+    int captures = 0;
+    unsigned lastRemaining = 99;
+    orvista::IntervalCapture interval(
+        timer,
+        [&] {
+            ++captures;
+            timer.fire();
+        },
+        [&](unsigned remaining) { lastRemaining = remaining; });
+    interval.toggle(QStringLiteral("1"), QStringLiteral("3"));
+    timer.fire();
+    QCOMPARE(captures, 1);
+    QCOMPARE(lastRemaining, 2u);
+}
+
 void SessionModelTest::intervalNeedsBothNumbersAndATimer_data() {
     QTest::addColumn<QString>("interval");
     QTest::addColumn<QString>("number");
     QTest::addColumn<bool>("refuseTimer");
     QTest::addColumn<bool>("running");
-    QTest::newRow("both") << "2" << "3" << false << true;
-    QTest::newRow("zero interval") << "0" << "20" << false << false;
-    QTest::newRow("zero number (after a finished series)") << "1" << "0" << false << false;
-    QTest::newRow("empty number") << "1" << "" << false << false;
-    QTest::newRow("no timer") << "1" << "20" << true << false;
-    QTest::newRow("period beyond 32 bits") << "5000000" << "1" << false << false;
+    QTest::newRow("both") << "2"
+                          << "3" << false << true;
+    QTest::newRow("zero interval") << "0"
+                                   << "20" << false << false;
+    QTest::newRow("zero number (after a finished series)") << "1"
+                                                           << "0" << false << false;
+    QTest::newRow("empty number") << "1"
+                                  << "" << false << false;
+    QTest::newRow("no timer") << "1"
+                              << "20" << true << false;
+    QTest::newRow("period beyond 32 bits") << "5000000"
+                                           << "1" << false << false;
 }
 
 void SessionModelTest::intervalNeedsBothNumbersAndATimer() {
@@ -277,7 +281,8 @@ void SessionModelTest::intervalNeedsBothNumbersAndATimer() {
     QFETCH(bool, running);
     ManualTimer timer;
     timer.refuse = refuseTimer;
-    orvista::IntervalCapture capture(timer, [] {}, [](unsigned) {});
+    orvista::IntervalCapture capture(
+        timer, [] {}, [](unsigned) {});
     capture.toggle(interval, number);
     QCOMPARE(capture.isRunning(), running);
     QCOMPARE(timer.running, running);

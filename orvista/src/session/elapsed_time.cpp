@@ -2,7 +2,7 @@
 
 namespace orvista {
 
-ElapsedTime elapsedBetween(const QTime& start, const QTime& capture) {
+session::ElapsedTime elapsedBetween(const QTime& start, const QTime& capture) {
     int borrowSecond = capture.second() < start.second() ? 1 : 0;
     int borrowMinute = capture.minute() < start.minute() + borrowSecond ? 1 : 0;
     int borrowHour = capture.hour() < start.hour() + borrowMinute ? 1 : 0;

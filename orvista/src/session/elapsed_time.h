@@ -5,15 +5,10 @@
 
 #include <QTime>
 
+#include "session/session_saving.h"
+
 namespace orvista {
 
-struct ElapsedTime {
-    int hours = 0;
-    int minutes = 0;
-    int seconds = 0;
-    bool operator==(const ElapsedTime&) const = default;
-};
-
-ElapsedTime elapsedBetween(const QTime& start, const QTime& capture);
+session::ElapsedTime elapsedBetween(const QTime& start, const QTime& capture);
 
 }  // namespace orvista

@@ -25,7 +25,8 @@ unsigned editNumber(const QString& text);
 class IntervalCapture {
 public:
     // `capture` is asked for a frame on each tick; `remaining` then gets the frames still to come.
-    IntervalCapture(IntervalTimer& timer, std::function<void()> capture, std::function<void(unsigned)> remaining);
+    IntervalCapture(IntervalTimer& timer, std::function<void()> capture,
+                    std::function<void(unsigned)> remaining);
 
     bool isRunning() const { return running_; }
     // Running: stops. Stopped: starts with the interval in seconds and the number of frames the texts

@@ -6,7 +6,7 @@
 namespace orvista {
 
 void SessionModel::clear() {
-    for (SessionFrame& frame : slots_) {
+    for (FrameRecord& frame : slots_) {
         frame = {};
     }
     count_ = 0;
@@ -28,7 +28,7 @@ std::optional<int> SessionModel::addFrame(std::span<const std::uint8_t> picture,
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-    SessionFrame& frame = slots_[static_cast<std::size_t>(slot)];
+    FrameRecord& frame = slots_[static_cast<std::size_t>(slot)];
     frame.pixels = std::move(pixels);
     frame.comment = comment.left(kMaxFrameComment);
     frame.elapsed = elapsedBetween(start_, captureTime.time());
@@ -46,7 +46,7 @@ std::optional<int> SessionModel::addFrame(std::span<const std::uint8_t> picture,
     return slot;
 }
 
-const SessionFrame* SessionModel::previous() {
+const FrameRecord* SessionModel::previous() {
     if (current_ <= 0) {
         return nullptr;
     }
@@ -54,7 +54,7 @@ const SessionFrame* SessionModel::previous() {
     return &currentFrame();
 }
 
-const SessionFrame* SessionModel::next() {
+const FrameRecord* SessionModel::next() {
     if (current_ >= count_ - 1) {
         return nullptr;
     }

@@ -21,9 +21,9 @@ namespace orvista {
 inline constexpr int kMaxSessionFrames = 50;
 inline constexpr int kMaxFrameComment = 49;
 
-struct SessionFrame {
+struct FrameRecord {
     std::vector<std::uint8_t> pixels;  // empty: the slot holds no frame
-    ElapsedTime elapsed;
+    session::ElapsedTime elapsed;
     QDateTime captureTime;
     QString comment;
 };
@@ -45,8 +45,8 @@ public:
 
     // One frame back or on; the frame now current when the position moved, else nothing. Its pixels may
     // be empty (a slot without frame): then the picture stays as it was.
-    const SessionFrame* previous();
-    const SessionFrame* next();
+    const FrameRecord* previous();
+    const FrameRecord* next();
 
     enum class Deletion {
         Nothing,      // no frame in the current slot
@@ -61,13 +61,13 @@ public:
     int frameCount() const { return count_; }
     int current() const { return current_; }
     const QTime& startTime() const { return start_; }
-    const SessionFrame& frame(int slot) const { return slots_[static_cast<std::size_t>(slot)]; }
-    const SessionFrame& currentFrame() const { return frame(current_); }
+    const FrameRecord& frame(int slot) const { return slots_[static_cast<std::size_t>(slot)]; }
+    const FrameRecord& currentFrame() const { return frame(current_); }
     // The filled slots, first to last; their pixels are writable for processing them in place.
-    std::span<SessionFrame> frames() { return std::span(slots_).first(static_cast<std::size_t>(count_)); }
+    std::span<FrameRecord> frames() { return std::span(slots_).first(static_cast<std::size_t>(count_)); }
 
 private:
-    std::array<SessionFrame, kMaxSessionFrames> slots_;
+    std::array<FrameRecord, kMaxSessionFrames> slots_;
     int count_ = 0;
     int current_ = 0;
     bool set_ = false;

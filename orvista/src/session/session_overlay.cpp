@@ -18,7 +18,7 @@ QString sessionTimeText(int hours, int minutes, int seconds) {
 }
 
 QStringList overlayLines(const SessionModel& session) {
-    const SessionFrame& frame = session.currentFrame();
+    const FrameRecord& frame = session.currentFrame();
     QTime taken = frame.captureTime.time();
     return {
         QStringLiteral("Дата и время захвата: %1 - %2")
