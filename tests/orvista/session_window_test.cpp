@@ -62,8 +62,11 @@ struct Fixture {
     orvista::MainFrame frame{document, files, settings};
     QDateTime now{QDate(2026, 12, 17), QTime(9, 59, 50)};
     ManualTimer* timer = nullptr;
+    int width;
+    int height;
 
-    Fixture() {
+    explicit Fixture(int pictureWidth = kWidth, int pictureHeight = kHeight)
+        : width(pictureWidth), height(pictureHeight) {
         frame.view().cameraState().cameraPresent = true;
         frame.view().sessionClock = [this] { return now; };
         frame.view().sessionTimer = [this] {
@@ -78,7 +81,7 @@ struct Fixture {
     // The document shows a colour picture whose grey level tells the frames apart.
     void showPicture(int value) {
         if (!document.picture()) {
-            QVERIFY(document.setPictureFormat(kWidth, kHeight, 24));
+            QVERIFY(document.setPictureFormat(width, height, 24));
             QVERIFY(document.createPicture());
         }
         std::memset(document.picture()->pixels(), 20 * value, document.picture()->pixelBytes());
@@ -120,6 +123,7 @@ private slots:
     void theCaptureAfterTheFiftiethDoesNothing();
     void deletingTheMiddleOfThreeShowsTheFormerThird();
     void overlayShowsFiveLines();
+    void screenshotOfThreeFrames();
     void aPictureOfAnotherFormatIsNotTaken();
     void intervalCaptureOfTwentyCountsDownToZero();
     void rulerUnitEditCopiesTheCommentIntoTheCurrentFrame();
@@ -318,15 +322,39 @@ void SessionWindowTest::overlayShowsFiveLines() {
     f.window()->updateCommands();
     QVERIFY(!f.window()->action(kOverlay)->isChecked());
     QCOMPARE(blueTextPixels(), 0);
-    if (QString path = qEnvironmentVariable("ORVISTA_SESSION_SCREENSHOT"); !path.isEmpty()) {
-        // Three frames with the overlay, the whole screen with the toolbar, for a person to look at.
-        f.window()->runCommand(kOverlay);
-        f.capture(3, QTime(10, 1, 5));
-        f.window()->edit(SessionEdit::Comment).setText(QStringLiteral("третий кадр"));
-        f.capture(7, QTime(10, 2, 30));
-        QTest::qWait(200);
-        QVERIFY(f.window()->screen()->grabWindow(0).save(path));
+}
+
+// Not a check: with ORVISTA_SESSION_SCREENSHOT naming a PNG file, a session window of three 640 × 480
+// frames with the overlay, on the whole screen with its toolbar, for a person to look at (under Xvfb).
+void SessionWindowTest::screenshotOfThreeFrames() {
+    QString path = qEnvironmentVariable("ORVISTA_SESSION_SCREENSHOT");
+    if (path.isEmpty()) {
+        QSKIP("ORVISTA_SESSION_SCREENSHOT names no file");
     }
+    Fixture f(640, 480);
+    f.open();
+    f.setInformation();
+    orvista::Picture& picture = *f.document.picture();
+    for (int frame = 0; frame < 3; ++frame) {
+        // Colour bands that move with the frame, over a grey ramp.
+        for (int row = 0; row < picture.height(); ++row) {
+            std::uint8_t* bgr = picture.bottomUpRow(row);
+            for (int x = 0; x < picture.width(); ++x) {
+                bool band = ((x + 80 * frame) / 80) % 2 == 0;
+                bgr[3 * x] = static_cast<std::uint8_t>(band ? 200 : row / 2);
+                bgr[3 * x + 1] = static_cast<std::uint8_t>(row / 2);
+                bgr[3 * x + 2] = static_cast<std::uint8_t>(band ? row / 2 : 220);
+            }
+        }
+        f.window()->edit(SessionEdit::Comment).setText(QStringLiteral("кадр %1").arg(frame + 1));
+        f.now = f.now.addSecs(35);
+        f.frame.view().captureIntoSession();
+    }
+    // Idle (the loop blocks) so that the toolbar shows its commands' states.
+    QEventLoop idle;
+    QTimer::singleShot(300, &idle, &QEventLoop::quit);
+    idle.exec();
+    QVERIFY(f.window()->screen()->grabWindow(0).save(path));
 }
 
 void SessionWindowTest::aPictureOfAnotherFormatIsNotTaken() {
