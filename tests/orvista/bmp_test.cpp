@@ -3,15 +3,14 @@
 // and files that are not (complete) BMP files.
 #include <QtTest>
 
-#include <sys/resource.h>
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <csignal>
 #include <cstring>
 
 #include "bmp_file.h"
 #include "document.h"
+#include "file_size_limit.h"
 
 using orvista::Picture;
 
@@ -80,27 +79,6 @@ QByteArray rgbOf(const QImage& image) {
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
-
-// Limits the size of files this process writes for as long as it lives; a write past the limit fails
-// (the signal it would raise is ignored).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 }  // namespace
 
@@ -286,7 +264,7 @@ void BmpTest::failedWriteLeavesNoFile() {
 
     QString path = folder.filePath(QStringLiteral("full.bmp"));
     {
-        FileSizeLimit diskFull(100000);  // the picture needs 921,654 bytes
+        orvista_test::FileSizeLimit diskFull(100000);  // the picture needs 921,654 bytes
         orvista::WriteResult partWay = orvista::writePicture(*picture, path);
         QVERIFY(!partWay.ok);
         QVERIFY(!partWay.error.isEmpty());
@@ -299,7 +277,7 @@ void BmpTest::failedWriteLeavesNoFile() {
     old.write("old contents");
     old.close();
     {
-        FileSizeLimit diskFull(100000);
+        orvista_test::FileSizeLimit diskFull(100000);
         QVERIFY(!orvista::writePicture(*picture, path).ok);
     }
     QCOMPARE(contents(path), QByteArray("old contents"));
@@ -313,7 +291,7 @@ void BmpTest::failedSeriesSaysWhichFiles() {
     frames.setCaptured(3);
     orvista::SeriesResult result;
     {
-        FileSizeLimit diskFull(50000);  // each file needs 120,054 bytes
+        orvista_test::FileSizeLimit diskFull(50000);  // each file needs 120,054 bytes
         result = orvista::writeFrameSeries(frames, folder.filePath(QStringLiteral("set.bmp")));
     }
     QCOMPARE(result.written.size(), 0);
