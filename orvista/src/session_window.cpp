@@ -2,7 +2,9 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QTimer>
@@ -48,6 +50,23 @@ QRect between(int left, int top, int right, int bottom) {
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
+QString folderFromSaveDialog(QWidget*) {
+    // Owned by nobody, no filter and no default extension: the name typed is the folder's.
+    QFileDialog dialog(nullptr, QString::fromUtf8(kSessionFolderDialogTitle));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().first();
+}
+
+// A frame of the session as saving reads it.
+session::SessionFrame savedFrame(const FrameRecord& record) {
+    return {record.pixels.empty() ? nullptr : record.pixels.data(), record.captureTime, record.elapsed,
+            record.comment};
+}
+
 constexpr int kSeparatorHeight = 39;
 constexpr int kNumberEditLength = 5;
 constexpr int kCommentEditLength = 50;
@@ -62,6 +81,7 @@ SessionWindow::SessionWindow(platform::WindowHandle ownerView, QWidget* parent,
           *timer_, [this] { intervalTick(); },
           [this](unsigned remaining) { edit(SessionEdit::Number).setText(QString::number(remaining)); }) {
     setAttribute(Qt::WA_DeleteOnClose);
+    chooseFolder = folderFromSaveDialog;
     infoDialog_ = new SessionInfoDialog(this);
     // Only the availability is kept: the ruler in saved files is drawn, not taken from the bitmap.
     rulerAvailable_ = readBmp(QString::fromUtf8(kRulerBitmapFile)) != nullptr;
@@ -221,6 +241,9 @@ void SessionWindow::runCommand(int commandId) {
         case kDelete:
             deleteFrame();
             break;
+        case kSaveAll:
+            saveAll();
+            break;
         case kInterval:
             toggleInterval();
             break;
@@ -241,8 +264,66 @@ void SessionWindow::setInformation() {
         return;
     }
     session_.clear();
+    chooseFolderAndDescribe();
     // The session is set also when no folder was chosen; saving then says the information is missing.
     session_.markSet();
+}
+
+void SessionWindow::chooseFolderAndDescribe() {
+    if (picture() == nullptr) {
+        return;
+    }
+    QString chosen = chooseFolder(this);
+    if (chosen.isEmpty()) {
+        return;  // the folder stays as it was
+    }
+    // The folder is the session's even when the description could not be written; a folder that could
+    // not be made shows when the frames are saved.
+    folder_ = session::createSessionFolder(chosen, information()).folder;
+}
+
+session::SaveSettings SessionWindow::saveSettings() {
+    return {folder_, information().name, picture()->header(),
+            session::BandChoice{overlayOn_, rulerOn_, edit(SessionEdit::RulerScale).text(),
+                                edit(SessionEdit::RulerUnit).text()}};
+}
+
+void SessionWindow::tellNoSessionFolder() {
+    QMessageBox box(QMessageBox::Information, QString::fromUtf8(kAttentionCaption),
+                    QString::fromUtf8(kNoSessionInformationText), QMessageBox::Ok, this);
+    box.exec();
+}
+
+void SessionWindow::saveAll() {
+    if (picture() == nullptr) {
+        return;
+    }
+    std::vector<session::SessionFrame> frames;
+    for (const FrameRecord& record : session_.frames()) {
+        frames.push_back(savedFrame(record));
+    }
+    session::SaveResult result = session::saveAllFrames(saveSettings(), frames, processing);
+    if (result.noSessionFolder) {
+        tellNoSessionFolder();
+    } else if (!result.skipped.isEmpty()) {
+        // Not left unsaid: the operator would take the series for saved.
+        QMessageBox box(
+            QMessageBox::Warning, QString::fromUtf8(kAttentionCaption),
+            QStringLiteral("Не все кадры сохранены.\n%1").arg(result.skipped.join(QLatin1Char('\n'))),
+            QMessageBox::Ok, this);
+        box.exec();
+    }
+}
+
+void SessionWindow::saveOne(int slot) {
+    if (picture() == nullptr) {
+        return;
+    }
+    // Frames an interval series could not write are skipped without a message, as each comes and goes.
+    if (session::saveOneFrame(saveSettings(), savedFrame(session_.frame(slot)), slot, processing)
+            .noSessionFolder) {
+        tellNoSessionFolder();
+    }
 }
 
 void SessionWindow::capture() {
@@ -259,6 +340,9 @@ void SessionWindow::addFrame() {
                                                 edit(SessionEdit::Comment).text(), interval_.isRunning());
     if (first && slot) {
         edit(SessionEdit::Comment).setEnabled(true);
+    }
+    if (slot && interval_.isRunning()) {
+        saveOne(*slot);  // the files, not the window, hold an interval series
     }
     repaint();
 }

@@ -25,6 +25,9 @@ namespace orvista {
 // The ruler bitmap, read from the working folder; the ruler command is available only when it loads.
 inline constexpr const char* kRulerBitmapFile = "defaultrule.bmp";
 inline constexpr QPoint kSessionToolbarPosition{20, 670};
+inline constexpr const char* kSessionFolderDialogTitle = "Установите имя папки для файлов сессии";
+inline constexpr const char* kAttentionCaption = "ВНИМАНИЕ!";
+inline constexpr const char* kNoSessionInformationText = "Отсутствует информация о сессии";
 
 enum class SessionEdit { RulerScale, RulerUnit, Comment, IntervalLabel, Interval, NumberLabel, Number };
 
@@ -57,6 +60,14 @@ public:
     void setCaptureTime(const QDateTime& time) { captureTime_ = time; }
     void addFrame();
 
+    // The session folder ("" until one was chosen), ending in "/".
+    const QString& sessionFolder() const { return folder_; }
+    // Asks for the session folder's path after the information is confirmed (the save dialog titled
+    // "Установите имя папки для файлов сессии"); empty when cancelled. Tests give their own.
+    std::function<QString(QWidget* parent)> chooseFolder;
+    // The processing of the frames saved into "Готовые" (Refinex's; tests give their own).
+    session::FrameProcessing processing = session::refinexProcessing();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void paintOverlay(QPainter& painter, const QRect& visible) override;
@@ -71,6 +82,11 @@ private:
     void capture();
     void showFrame(const FrameRecord* frame);
     void deleteFrame();
+    void chooseFolderAndDescribe();
+    session::SaveSettings saveSettings();
+    void saveAll();
+    void saveOne(int slot);
+    void tellNoSessionFolder();
     void toggleInterval();
     void intervalTick();
     void commentEdited();
@@ -80,6 +96,7 @@ private:
     std::unique_ptr<IntervalTimer> timer_;
     IntervalCapture interval_;
     QDateTime captureTime_;
+    QString folder_;
     bool rulerAvailable_ = false;
     bool rulerOn_ = false;
     bool overlayOn_ = true;

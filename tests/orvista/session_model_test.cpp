@@ -80,13 +80,13 @@ void SessionModelTest::elapsedTimeBorrows_data() {
     QTest::addColumn<QTime>("start");
     QTest::addColumn<QTime>("capture");
     QTest::addColumn<QString>("elapsed");
-    QTest::newRow("same minute") << QTime(9, 0, 5) << QTime(9, 0, 20) << "00:00:15";
-    QTest::newRow("across the hour") << QTime(9, 59, 50) << QTime(10, 0, 5) << "00:00:15";
-    QTest::newRow("one minute five") << QTime(12, 0, 0) << QTime(12, 1, 5) << "00:01:05";
-    QTest::newRow("second borrow only") << QTime(8, 10, 40) << QTime(8, 12, 10) << "00:01:30";
-    QTest::newRow("hours") << QTime(8, 30, 0) << QTime(11, 15, 30) << "02:45:30";
-    QTest::newRow("across midnight") << QTime(23, 59, 59) << QTime(0, 0, 1) << "00:00:02";
-    QTest::newRow("same time") << QTime(7, 7, 7) << QTime(7, 7, 7) << "00:00:00";
+    QTest::newRow("same minute") << QTime(9, 0, 5) << QTime(9, 0, 20) << "0:00:15";
+    QTest::newRow("across the hour") << QTime(9, 59, 50) << QTime(10, 0, 5) << "0:00:15";
+    QTest::newRow("one minute five") << QTime(12, 0, 0) << QTime(12, 1, 5) << "0:01:05";
+    QTest::newRow("second borrow only") << QTime(8, 10, 40) << QTime(8, 12, 10) << "0:01:30";
+    QTest::newRow("hours") << QTime(8, 30, 0) << QTime(11, 15, 30) << "2:45:30";
+    QTest::newRow("across midnight") << QTime(23, 59, 59) << QTime(0, 0, 1) << "0:00:02";
+    QTest::newRow("same time") << QTime(7, 7, 7) << QTime(7, 7, 7) << "0:00:00";
 }
 
 void SessionModelTest::elapsedTimeBorrows() {
@@ -94,7 +94,7 @@ void SessionModelTest::elapsedTimeBorrows() {
     QFETCH(QTime, capture);
     QFETCH(QString, elapsed);
     orvista::session::ElapsedTime time = orvista::elapsedBetween(start, capture);
-    QCOMPARE(orvista::sessionTimeText(time.hours, time.minutes, time.seconds), elapsed);
+    QCOMPARE(orvista::session::elapsedTimeText(time), elapsed);
 
     // The same through the session: the first frame sets the start.
     SessionModel session;
@@ -358,17 +358,16 @@ void SessionModelTest::commandRules() {
 }
 
 void SessionModelTest::overlayLines() {
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     SessionModel session;
     session.addFrame(picture(1), at(9, 59, 50), QStringLiteral("начало"), false);
     session.addFrame(picture(2), at(10, 0, 5), QStringLiteral("через час"), false);
     QCOMPARE(orvista::overlayLines(session),
              (QStringList{QStringLiteral("Дата и время захвата: 17.12.2026 - 10:00:05"),
-                          QStringLiteral("Время от начала захвата: 00:00:15"),
+                          QStringLiteral("Время от начала захвата: 0:00:15"),
                           QStringLiteral("Комментарий: через час"), QStringLiteral("Номер кадра: 2"),
                           QStringLiteral("Общее число кадров: 2")}));
     session.previous();
-    QCOMPARE(orvista::overlayLines(session)[1], QStringLiteral("Время от начала захвата: 00:00:00"));
+    QCOMPARE(orvista::overlayLines(session)[1], QStringLiteral("Время от начала захвата: 0:00:00"));
     QCOMPARE(orvista::overlayLines(session)[3], QStringLiteral("Номер кадра: 1"));
 }
 

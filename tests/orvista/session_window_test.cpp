@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -62,6 +63,7 @@ struct Fixture {
     orvista::MainFrame frame{document, files, settings};
     QDateTime now{QDate(2026, 12, 17), QTime(9, 59, 50)};
     ManualTimer* timer = nullptr;
+    QString chosenFolder;  // what the folder dialog gives: none
     int width;
     int height;
 
@@ -90,6 +92,13 @@ struct Fixture {
     void open() {
         frame.runCommand(orvista::command::kSessionWindow);
         QVERIFY(window());
+        window()->chooseFolder = [this](QWidget*) { return chosenFolder; };
+        window()->processing = {[] { return false; }, {}};
+    }
+    // The "Готовые" folder's BMP files, by name.
+    QStringList savedFiles() {
+        return QDir(chosenFolder + QStringLiteral("/Готовые"))
+            .entryList({QStringLiteral("*.bmp")}, QDir::Files, QDir::Name);
     }
     void setInformation(const QString& name = QStringLiteral("Опыт")) {
         QStringList seen =
@@ -115,7 +124,6 @@ class SessionWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void opensWithItsToolbar();
     void captureIsDisabledBeforeTheInformationIsSet();
     void informationDialogKeepsItsTexts();
@@ -128,12 +136,10 @@ private slots:
     void intervalCaptureOfTwentyCountsDownToZero();
     void rulerUnitEditCopiesTheCommentIntoTheCurrentFrame();
     void closingAsksAndCancelKeepsTheWindow();
+    void saveAllWritesTheFramesIntoTheChosenFolder();
+    void savingWithoutAFolderSaysTheInformationIsMissing();
     void newInformationEmptiesTheSessionAfterTheWarning();
 };
-
-void SessionWindowTest::initTestCase() {
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-}
 
 void SessionWindowTest::opensWithItsToolbar() {
     Fixture f;
@@ -374,6 +380,7 @@ void SessionWindowTest::aPictureOfAnotherFormatIsNotTaken() {
 
 void SessionWindowTest::intervalCaptureOfTwentyCountsDownToZero() {
     Fixture f;
+    f.chosenFolder = f.folder.filePath(QStringLiteral("Серия"));
     f.open();
     f.setInformation();
     QVERIFY(f.timer);
@@ -391,7 +398,10 @@ void SessionWindowTest::intervalCaptureOfTwentyCountsDownToZero() {
         f.timer->fire();  // sends the capture message: the frame is there when it returns
         QCOMPARE(f.window()->edit(SessionEdit::Number).text(), QString::number(20 - tick));
         QCOMPARE(f.shownValue(), tick % 10);
+        // Saved at once, under the one slot the series writes over.
+        QCOMPARE(f.savedFiles().size(), tick);
     }
+    QVERIFY(f.savedFiles().contains(QStringLiteral("Опыт_1__0_0_19.bmp")));
     // Every timed frame replaced the one before.
     QCOMPARE(f.window()->session().frameCount(), 1);
     // The first timed frame started the session: the last came 19 seconds after it.
@@ -465,6 +475,43 @@ void SessionWindowTest::closingAsksAndCancelKeepsTheWindow() {
     QCOMPARE(seen.size(), 1);
     QTRY_VERIFY(!f.window());
     QTRY_VERIFY(!f.frame.viewerState().side.sessionOpen);
+}
+
+void SessionWindowTest::saveAllWritesTheFramesIntoTheChosenFolder() {
+    Fixture f;
+    f.chosenFolder = f.folder.filePath(QStringLiteral("Наблюдение"));
+    f.open();
+    f.setInformation(QStringLiteral("Опыт"));
+    QCOMPARE(f.window()->sessionFolder(), f.chosenFolder + QLatin1Char('/'));
+    QVERIFY(QFile::exists(f.chosenFolder + QStringLiteral("/Наблюдение.txt")));
+    f.window()->edit(SessionEdit::Comment).setText(QStringLiteral("один"));
+    f.capture(1, QTime(12, 0, 0));
+    f.window()->edit(SessionEdit::Comment).setText(QStringLiteral("два"));  // frame 1's comment too
+    f.capture(2, QTime(12, 1, 5));
+    QVERIFY(f.savedFiles().isEmpty());  // capturing writes nothing
+    f.window()->runCommand(kSaveAll);
+    QCOMPARE(f.savedFiles(),
+             (QStringList{QStringLiteral("Опыт_1_два_0_0_0.bmp"), QStringLiteral("Опыт_2_два_0_1_5.bmp")}));
+    // The frame as saved: information band (the overlay is on), no ruler, then the picture.
+    QFile saved(f.chosenFolder + QStringLiteral("/Готовые/Опыт_2_два_0_1_5.bmp"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.size(), 54 + (kHeight + 80) * kWidth * 3);
+    QVERIFY(!QDir(f.chosenFolder + QStringLiteral("/Исходные")).exists());  // processing off
+}
+
+void SessionWindowTest::savingWithoutAFolderSaysTheInformationIsMissing() {
+    Fixture f;
+    f.open();
+    f.setInformation();  // the folder dialog cancelled: the session is set all the same
+    QVERIFY(f.window()->sessionFolder().isEmpty());
+    f.capture(1, QTime(12, 0, 0));
+    QString caption;
+    QStringList seen = answerModals([&] { f.window()->runCommand(kSaveAll); }, {[&](QWidget& box) {
+                                        caption = box.windowTitle();
+                                        static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+                                    }});
+    QCOMPARE(seen, QStringList{QStringLiteral("Отсутствует информация о сессии")});
+    QCOMPARE(caption, QStringLiteral("ВНИМАНИЕ!"));
 }
 
 void SessionWindowTest::newInformationEmptiesTheSessionAfterTheWarning() {

@@ -1,20 +1,13 @@
 // The five lines the session window paints over its picture: the current frame's capture date and
 // time, the time since the session's first frame, its comment, its number and the number of frames.
-// Dates follow the locale's short date format; times of day and elapsed times read hours, minutes and
-// seconds, two digits each ("00:00:15"), as the Russian locale writes a time.
+// Dates and times read as in the information band of saved frames (session_saving.h).
 #pragma once
 
-#include <QDateTime>
 #include <QStringList>
-
-#include "session/elapsed_time.h"
 
 namespace orvista {
 
 class SessionModel;
-
-QString sessionDateText(const QDateTime& captureTime);
-QString sessionTimeText(int hours, int minutes, int seconds);
 
 // The lines for the current frame of a session with at least one frame, top to bottom.
 QStringList overlayLines(const SessionModel& session);
