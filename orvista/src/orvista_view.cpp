@@ -389,12 +389,13 @@ void OrvistaView::captureIntoSession() {
         sessionWindow_->setWindowIcon(applicationIcon());
         sessionWindow_->show();
         sessionWindow_->setPictureSize(shown->width(), shown->height(), shown->bits());
-        side_.sessionOpen = true;
     }
+    // Open while the window exists: the closing message of a window closed just before may still be on
+    // its way and would have cleared the flag.
+    side_.sessionOpen = true;
     Picture* frame = sessionWindow_->picture();
-    if (side_.sessionOpen && sessionWindow_->session().isSet() && frame != nullptr &&
-        frame->width() == shown->width() && frame->height() == shown->height() &&
-        frame->bits() == shown->bits()) {
+    if (sessionWindow_->session().isSet() && frame != nullptr && frame->width() == shown->width() &&
+        frame->height() == shown->height() && frame->bits() == shown->bits()) {
         std::memcpy(frame->pixels(), shown->pixels(), frame->pixelBytes());
         sessionWindow_->setCaptureTime(sessionClock());
         sessionWindow_->addFrame();

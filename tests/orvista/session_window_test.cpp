@@ -92,6 +92,10 @@ struct Fixture {
     void open() {
         frame.runCommand(orvista::command::kSessionWindow);
         QVERIFY(window());
+        prepare();
+    }
+    // The open window asks the test for its folder and does not process saved frames.
+    void prepare() {
         window()->chooseFolder = [this](QWidget*) { return chosenFolder; };
         window()->processing = {[] { return false; }, {}};
     }
@@ -136,6 +140,7 @@ private slots:
     void intervalCaptureOfTwentyCountsDownToZero();
     void rulerUnitEditCopiesTheCommentIntoTheCurrentFrame();
     void closingAsksAndCancelKeepsTheWindow();
+    void aWindowOpenedBeforeTheOldOnesClosingMessageTakesFrames();
     void saveAllWritesTheFramesIntoTheChosenFolder();
     void savingWithoutAFolderSaysTheInformationIsMissing();
     void newInformationEmptiesTheSessionAfterTheWarning();
@@ -475,6 +480,24 @@ void SessionWindowTest::closingAsksAndCancelKeepsTheWindow() {
     QCOMPARE(seen.size(), 1);
     QTRY_VERIFY(!f.window());
     QTRY_VERIFY(!f.frame.viewerState().side.sessionOpen);
+}
+
+void SessionWindowTest::aWindowOpenedBeforeTheOldOnesClosingMessageTakesFrames() {
+    Fixture f;
+    f.open();
+    f.window()->close();  // no session: closes at once
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!f.window());
+    // A capture message that was queued before the closing message opens a new window.
+    f.frame.view().captureIntoSession();
+    QVERIFY(f.window());
+    // The old window's closing message arrives after the new window opened.
+    QTRY_VERIFY(!f.frame.viewerState().side.sessionOpen);
+    f.prepare();
+    f.setInformation();
+    f.capture(3, QTime(12, 0, 0));
+    QCOMPARE(f.window()->session().frameCount(), 1);
+    QVERIFY(f.frame.viewerState().side.sessionOpen);
 }
 
 void SessionWindowTest::saveAllWritesTheFramesIntoTheChosenFolder() {
