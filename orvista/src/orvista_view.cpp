@@ -372,7 +372,7 @@ void OrvistaView::saveAllFrames() {
 
 void OrvistaView::toggleSessionWindow() {
     if (sessionWindow_) {
-        sessionWindow_->close();
+        sessionWindow_->requestClose();
     } else {
         captureIntoSession();
     }

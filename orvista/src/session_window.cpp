@@ -387,8 +387,17 @@ void SessionWindow::commentEdited() {
     update();
 }
 
+void SessionWindow::requestClose() {
+    closeRequested_ = true;
+    close();
+    closeRequested_ = false;
+}
+
 void SessionWindow::closeEvent(QCloseEvent* event) {
-    if (session_.isSet() && !WarningDialog::confirmLoss(this)) {
+    // The close box's close comes from the window system; the application's own closes when it quits
+    // must not wait for an answer.
+    bool operatorClose = event->spontaneous() || closeRequested_;
+    if (operatorClose && session_.isSet() && !WarningDialog::confirmLoss(this)) {
         event->ignore();
         return;
     }

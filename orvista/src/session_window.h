@@ -60,6 +60,10 @@ public:
     void setCaptureTime(const QDateTime& time) { captureTime_ = time; }
     void addFrame();
 
+    // The operator's close (the view's command "Окно сессии"): with a session set it asks first, as the
+    // close box does. Other closes (the application quitting, on a signal too) do not ask.
+    void requestClose();
+
     // The session folder ("" until one was chosen), ending in "/".
     const QString& sessionFolder() const { return folder_; }
     // Asks for the session folder's path after the information is confirmed (the save dialog titled
@@ -97,6 +101,7 @@ private:
     IntervalCapture interval_;
     QDateTime captureTime_;
     QString folder_;
+    bool closeRequested_ = false;
     bool rulerAvailable_ = false;
     bool rulerOn_ = false;
     bool overlayOn_ = true;

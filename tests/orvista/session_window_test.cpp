@@ -140,6 +140,7 @@ private slots:
     void intervalCaptureOfTwentyCountsDownToZero();
     void rulerUnitEditCopiesTheCommentIntoTheCurrentFrame();
     void closingAsksAndCancelKeepsTheWindow();
+    void quittingClosesWithoutAsking();
     void aWindowOpenedBeforeTheOldOnesClosingMessageTakesFrames();
     void saveAllWritesTheFramesIntoTheChosenFolder();
     void savingWithoutAFolderSaysTheInformationIsMissing();
@@ -476,10 +477,22 @@ void SessionWindowTest::closingAsksAndCancelKeepsTheWindow() {
     QCOMPARE(f.window()->session().frameCount(), 2);
     QVERIFY(f.frame.viewerState().side.sessionOpen);
 
-    seen = answerModals([&] { f.window()->close(); }, {kYes});
+    seen = answerModals([&] { f.frame.runCommand(orvista::command::kSessionWindow); }, {kYes});
     QCOMPARE(seen.size(), 1);
     QTRY_VERIFY(!f.window());
     QTRY_VERIFY(!f.frame.viewerState().side.sessionOpen);
+}
+
+void SessionWindowTest::quittingClosesWithoutAsking() {
+    Fixture f;
+    f.open();
+    f.setInformation();
+    f.capture(1, QTime(10, 0, 0));
+    // The application quitting (on SIGTERM too) closes every window; nobody is there to answer.
+    bool closed = false;
+    QVERIFY(!qtsharedtest::opensModal([&] { closed = f.window()->close(); }));
+    QVERIFY(closed);
+    QTRY_VERIFY(!f.window());
 }
 
 void SessionWindowTest::aWindowOpenedBeforeTheOldOnesClosingMessageTakesFrames() {
