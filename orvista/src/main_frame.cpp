@@ -181,6 +181,8 @@ void MainFrame::registerHandlers() {
         setHandler(never, [] {});
     }
     setHandler(kHistogram, [view] { view->toggleHistogram(); });
+    // The session window opens and closes from the view.
+    setHandler(kSessionWindow, [view] { view->toggleSessionWindow(); });
 }
 
 void MainFrame::setHandler(int commandId, std::function<void()> handler) {

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
+#include <cstring>
 
 #include "app_icon.h"
 #include "messages.h"
@@ -69,10 +70,15 @@ OrvistaView::OrvistaView(Document& document, FileChooser& files, QWidget* parent
         delete histogram_.data();
         return std::intptr_t{0};
     });
+    setMessageHandler(kSessionCaptureMessage, [this](std::uintptr_t, std::intptr_t) {
+        captureIntoSession();
+        return std::intptr_t{0};
+    });
 }
 
 OrvistaView::~OrvistaView() {
     delete fullView_.data();
+    delete sessionWindow_.data();
 }
 
 void OrvistaView::setMessageHandler(std::uint32_t message, MessageHandler handler) {
@@ -401,6 +407,40 @@ void OrvistaView::saveAllFrames() {
         tell(this, QStringLiteral("Не все кадры сохранены.\n%1").arg(result.failed.join(QLatin1Char('\n'))),
              QMessageBox::Ok, QMessageBox::Warning);
     }
+}
+
+void OrvistaView::toggleSessionWindow() {
+    if (sessionWindow_) {
+        sessionWindow_->requestClose();
+    } else {
+        captureIntoSession();
+    }
+}
+
+void OrvistaView::captureIntoSession() {
+    const Picture* shown = document_.picture();
+    if (shown == nullptr) {
+        return;
+    }
+    if (!sessionWindow_) {
+        sessionWindow_ =
+            new SessionWindow(messages_->handle(), this, sessionTimer ? sessionTimer() : nullptr);
+        sessionWindow_->setWindowIcon(applicationIcon());
+        sessionWindow_->show();
+        sessionWindow_->setPictureSize(shown->width(), shown->height(), shown->bits());
+    }
+    // Open while the window exists: the closing message of a window closed just before may still be on
+    // its way and would have cleared the flag.
+    side_.sessionOpen = true;
+    Picture* frame = sessionWindow_->picture();
+    if (sessionWindow_->session().isSet() && frame != nullptr && frame->width() == shown->width() &&
+        frame->height() == shown->height() && frame->bits() == shown->bits()) {
+        std::memcpy(frame->pixels(), shown->pixels(), frame->pixelBytes());
+        sessionWindow_->setCaptureTime(sessionClock());
+        sessionWindow_->addFrame();
+    }
+    sessionWindow_->repaint();
+    setFocus();
 }
 
 }  // namespace orvista

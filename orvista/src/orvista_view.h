@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QDateTime>
 #include <QPointer>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@
 #include "histogram_feed.h"
 #include "message_window.h"
 #include "popup_window.h"
+#include "session_window.h"
 #include "view_geometry.h"
 
 namespace orvista {
@@ -94,6 +96,18 @@ public:
     std::function<void()> stopLiveVideo;
     std::function<void()> frameArrival;
 
+    // The session window: command "Окно сессии" closes it (asking first when a session is set) or opens
+    // it through the capture handler, which the window's capture message runs too: it opens the window
+    // for the picture's format when there is none, and once the session is set adds a copy of the
+    // picture as a frame. A picture whose format is no longer the window's is not taken.
+    void toggleSessionWindow();
+    void captureIntoSession();
+    SessionWindow* sessionWindow() const { return sessionWindow_; }
+    // The capture time of a session frame, and the session window's interval timer (the tests' own;
+    // a Qt timer when unset).
+    std::function<QDateTime()> sessionClock = [] { return QDateTime::currentDateTime(); };
+    std::function<std::unique_ptr<IntervalTimer>()> sessionTimer;
+
 signals:
     void fullScreenToggleRequested();
     void leaveFullScreenRequested();
@@ -128,6 +142,7 @@ private:
     QPointer<HistogramDialog> histogram_;
     // Made with the first histogram window; its thread waits for pictures from then on.
     std::unique_ptr<HistogramFeed> histogramFeed_;
+    QPointer<SessionWindow> sessionWindow_;
 };
 
 }  // namespace orvista

@@ -79,6 +79,7 @@ void PopupWindow::paintEvent(QPaintEvent*) {
     } else {
         drawPicture(painter, visible, *picture_, rectOf(layout_.source()));
     }
+    paintOverlay(painter, visible);
     QRegion bands = QRegion(rect()) - QRegion(visible);
     for (const QRect& band : bands) {
         painter.fillRect(band, Qt::black);
@@ -122,6 +123,19 @@ void PopupWindow::keyPressEvent(QKeyEvent* event) {
     if (keypad && event->key() == Qt::Key_Plus) {
         layout_.zoomIn();
     } else if (keypad && event->key() == Qt::Key_Minus) {
+        layout_.zoomOut();
+    }
+    layout_.resetPan();
+    layout_.place({width(), height()});
+    update();
+}
+
+void PopupWindow::paintOverlay(QPainter&, const QRect&) {}
+
+void PopupWindow::stepZoom(bool in) {
+    if (in) {
+        layout_.zoomIn();
+    } else {
         layout_.zoomOut();
     }
     layout_.resetPan();

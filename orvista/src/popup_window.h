@@ -37,7 +37,16 @@ public:
 
     const PopupView& layout() const { return layout_; }
 
+    // The session role's additions: the view the window reports to, the zoom commands of its toolbar,
+    // and what it paints over the picture.
+    platform::WindowHandle ownerView() const { return ownerView_; }
+    // Zoom + 1 up to 5, or − 1 down to 1, as the numeric-pad keys do.
+    void stepZoom(bool in);
+
 protected:
+    // Paints over the picture drawn into `visible` before the bands around it; nothing by default.
+    virtual void paintOverlay(QPainter& painter, const QRect& visible);
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "commands.h"
+#include "session/session_commands.h"
 
 namespace orvista {
 
@@ -51,6 +52,18 @@ constexpr std::array kSigns = {
     ButtonSign{kSubtractBackground, "⨯", kProcessing},
     ButtonSign{kSetBackground, "■", kProcessing},
     ButtonSign{kAppAbout, "?", kFrames},
+    // The session window's toolbar.
+    ButtonSign{session_command::kInformation, "i", kWindows},
+    ButtonSign{session_command::kCapture, "◎", kCapture},
+    ButtonSign{session_command::kOverlay, "T", kProcessing},
+    ButtonSign{session_command::kRuler, "⊢", kProcessing},
+    ButtonSign{session_command::kZoomIn, "⊕", kFrames},
+    ButtonSign{session_command::kZoomOut, "⊖", kFrames},
+    ButtonSign{session_command::kPrevious, "⇦", kFrames},
+    ButtonSign{session_command::kNext, "⇨", kFrames},
+    ButtonSign{session_command::kDelete, "✕", kFrames},
+    ButtonSign{session_command::kSaveAll, "❐", kFiles},
+    ButtonSign{session_command::kInterval, "◷", kCapture},
 };
 
 }  // namespace
