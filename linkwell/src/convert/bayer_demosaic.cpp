@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "convert/computed_saturation.h"
 #include "convert/pixel_convert.h"
 #include "convert/with_kernels.h"
 
@@ -137,6 +138,19 @@ struct SaturatedPixels {
     }
 };
 
+// Writes each pixel's saturated colour, computed: the entry the front's table of the value holds.
+struct ComputedSaturationPixels {
+    detail::SaturationSteps steps;
+
+    void pixel(std::uint8_t* out, const Colour& colour) const {
+        detail::saturateColour(steps, colour.b, colour.g, colour.r, out);
+    }
+    void span(const detail::RowKernels& kernels, const std::uint8_t* above, const std::uint8_t* row,
+              const std::uint8_t* below, std::uint8_t* out, std::size_t blocks, bool redRow) const {
+        kernels.bayerSpanComputedSaturation(above, row, below, out, blocks, redRow, steps);
+    }
+};
+
 template <class Pixels>
 void demosaic(const std::uint8_t* mosaic, std::uint8_t* destination, std::uint32_t width,
               std::uint32_t height, const detail::RowKernels* kernels, const Pixels& pixels) {
@@ -182,6 +196,13 @@ void demosaicBayerSaturated(const std::uint8_t* source, std::uint8_t* destinatio
     demosaic(source, destination, width, height, kernels, SaturatedPixels{saturationTable});
 }
 
+void demosaicBayerSaturationComputed(const std::uint8_t* source, std::uint8_t* destination,
+                                     std::uint32_t width, std::uint32_t height, std::uint32_t saturation,
+                                     const RowKernels* kernels) {
+    demosaic(source, destination, width, height, kernels,
+             ComputedSaturationPixels{saturationSteps(saturation)});
+}
+
 }  // namespace detail
 
 void demosaicBayer(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t width,
@@ -193,6 +214,12 @@ void demosaicBayerSaturated(const std::uint8_t* source, std::uint8_t* destinatio
                             std::uint32_t height, const std::uint8_t* saturationTable) {
     detail::demosaicBayerSaturated(source, destination, width, height, saturationTable,
                                    detail::bestKernels());
+}
+
+void demosaicBayerSaturationComputed(const std::uint8_t* source, std::uint8_t* destination,
+                                     std::uint32_t width, std::uint32_t height, std::uint32_t saturation) {
+    detail::demosaicBayerSaturationComputed(source, destination, width, height, saturation,
+                                            detail::bestKernels());
 }
 
 }  // namespace linkwell::convert

@@ -30,6 +30,17 @@ struct FrameRows {
     }
 };
 
+// A saturation value as value = 100 × whole + hundredths (see computed_saturation.h).
+struct SaturationSteps {
+    std::uint16_t whole;
+    std::uint16_t hundredths;
+};
+
+// ⌈x / 100⌉ = ((x + 99) × kHundredthScale) >> (16 + kHundredthShift) for x up to 255 × 99: the high half
+// of a 16-bit product, then a shift.
+inline constexpr std::uint32_t kHundredthScale = 41944;
+inline constexpr unsigned kHundredthShift = 6;
+
 struct RowKernels {
     const char* name;
     std::size_t blockPixels;
@@ -44,6 +55,14 @@ struct RowKernels {
     void (*bayerSpanSaturated)(const std::uint8_t* above, const std::uint8_t* row, const std::uint8_t* below,
                                std::uint8_t* out, std::size_t blocks, bool redRow,
                                const std::uint8_t* saturationTable);
+    // The same, each pixel then replaced by its saturated colour, computed instead of read from a table
+    // (computed_saturation.h).
+    void (*bayerSpanComputedSaturation)(const std::uint8_t* above, const std::uint8_t* row,
+                                        const std::uint8_t* below, std::uint8_t* out, std::size_t blocks,
+                                        bool redRow, SaturationSteps steps);
+    // B, G, R pixels replaced by their saturated colours, computed; `in` may be `out`.
+    void (*saturateSpan)(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                         SaturationSteps steps);
     // UYVY pixels (2 bytes each) to B, G, R.
     void (*uyvySpan)(const std::uint8_t* source, std::uint8_t* out, std::size_t blocks);
     // Grey plane into byte `component` (0 to 2) of each B, G, R pixel, the other bytes kept.
