@@ -65,6 +65,18 @@ const std::vector<Measured>& measuredConversions() {
              lc::demosaicBayerSaturated(f.bayer.data(), f.bgrOut.data(), u32(f.width), u32(f.height),
                                         bench::saturationTable());
          }},
+        // The front's own table of the value: its entries computed, below 100 (scaled colours only) and
+        // above it (stretched colours too).
+        {"demosaic_saturation_50/linkwell", 3,
+         [](Frames& f) {
+             lc::demosaicBayerSaturationComputed(f.bayer.data(), f.bgrOut.data(), u32(f.width), u32(f.height),
+                                                 50);
+         }},
+        {"demosaic_saturation_150/linkwell", 3,
+         [](Frames& f) {
+             lc::demosaicBayerSaturationComputed(f.bayer.data(), f.bgrOut.data(), u32(f.width), u32(f.height),
+                                                 150);
+         }},
         {"uyvy/linkwell", 3,
          [](Frames& f) {
              lc::convertUyvyToBgr(f.uyvy.data(), f.bgrOut.data(), u32(f.width), u32(f.height));
@@ -162,7 +174,9 @@ struct Pair {
 const std::vector<Pair> kPairs{
     {"Bayer demosaic vs OpenCV BayerRG2BGR", "demosaic/linkwell", "demosaic/opencv", 1.0},
     {"UYVY vs OpenCV YUV2BGR_UYVY", "uyvy/linkwell", "uyvy/opencv", 1.0},
-    {"saturated demosaic vs plain demosaic", "demosaic_saturated/linkwell", "demosaic/linkwell", 1 / 2.0},
+    {"saturation 50 (computed) vs plain", "demosaic_saturation_50/linkwell", "demosaic/linkwell", 0.5},
+    {"saturation 150 (computed) vs plain", "demosaic_saturation_150/linkwell", "demosaic/linkwell", 0.3},
+    {"saturated demosaic, caller's table", "demosaic_saturated/linkwell", "demosaic/linkwell", 0.14},
     {"bottom-up copy vs memcpy", "bottom_up_copy/linkwell", "memcpy_grey", 1 / 1.5},
     {"two-field interleave vs memcpy", "two_field_interleave/linkwell", "memcpy_grey", 1 / 1.5},
     {"quasi-colour plane vs memcpy", "quasi_colour_plane/linkwell", "memcpy_bgr", 1 / 1.5},
