@@ -1,7 +1,7 @@
 // The saturation computed by the colour conversion against the front's table: every one of the 2^24
-// colours through every vector kernel set and through the scalar rule, and whole frames (borders
-// included) through the computed and the table-reading demosaic, for saturation values that cover both
-// regimes and their edges.
+// colours through the computed demosaic span of every vector kernel set and through the scalar rule, and
+// whole frames (borders included) through the computed and the table-reading demosaic, for saturation
+// values that cover both regimes and their edges.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,38 +24,23 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kColours = std::size_t{1} << 24;
 
-// Every colour once, as B, G, R pixels in the order of the table's index: colour i is entry i.
-const Bytes& everyColour() {
-    static const Bytes colours = [] {
-        Bytes bytes(3 * kColours);
-        for (std::size_t index = 0; index < kColours; ++index) {
-            bytes[3 * index] = static_cast<std::uint8_t>(index >> 16);
-            bytes[3 * index + 1] = static_cast<std::uint8_t>(index >> 8);
-            bytes[3 * index + 2] = static_cast<std::uint8_t>(index);
-        }
-        return bytes;
-    }();
-    return colours;
-}
+// Three mosaic rows around a blue row whose blue sites (odd columns 3, 5, ..., from the span's start at
+// column 2) demosaic to (B, green, red) for B = 0 to 255: every green site around them holds `green`,
+// every red site `red`. 516 columns: the span's 512 and a column on each side.
+struct BlueRowOfEveryBlue {
+    static constexpr std::size_t kSpanPixels = 512;
+    std::uint8_t above[kSpanPixels + 4];
+    std::uint8_t row[kSpanPixels + 4];
+    std::uint8_t below[kSpanPixels + 4];
 
-// The first colour whose computed entry differs from the table's, described; empty when none does. The
-// whole comparison is one memcmp; only a failure looks further.
-std::string firstDifference(const Bytes& computed, const Bytes& table) {
-    if (std::memcmp(computed.data(), table.data(), table.size()) == 0) {
-        return {};
-    }
-    for (std::size_t index = 0; index < kColours; ++index) {
-        if (std::memcmp(&computed[3 * index], &table[3 * index], 3) != 0) {
-            return "colour (" + std::to_string(index >> 16) + ", " + std::to_string((index >> 8) & 0xFF) +
-                   ", " + std::to_string(index & 0xFF) + "): computed (" +
-                   std::to_string(computed[3 * index]) + ", " + std::to_string(computed[3 * index + 1]) +
-                   ", " + std::to_string(computed[3 * index + 2]) + "), table (" +
-                   std::to_string(table[3 * index]) + ", " + std::to_string(table[3 * index + 1]) + ", " +
-                   std::to_string(table[3 * index + 2]) + ")";
+    BlueRowOfEveryBlue(std::uint8_t green, std::uint8_t red) {
+        for (std::size_t column = 0; column < sizeof row; ++column) {
+            const bool odd = column % 2 == 1;
+            above[column] = below[column] = odd ? green : red;
+            row[column] = odd ? static_cast<std::uint8_t>(column / 2 - 1) : green;
         }
     }
-    return {};
-}
+};
 
 struct FrameSize {
     std::uint32_t width, height;
@@ -88,12 +73,25 @@ protected:
 TEST_P(ComputedSaturation, GivesTheBytesOfTheFrontsTable) {
     const auto vectorSets = convert::detail::supportedKernels();
     ASSERT_FALSE(vectorSets.empty()) << "a processor without SSSE3 has no vector kernels to check";
-    Bytes computed(3 * kColours);
     for (const convert::detail::RowKernels* kernels : vectorSets) {
-        std::memset(computed.data(), 0xA5, computed.size());
-        kernels->saturateSpan(everyColour().data(), computed.data(), kColours / kernels->blockPixels,
-                              steps());
-        EXPECT_EQ(firstDifference(computed, table_), "") << "every colour through " << kernels->name;
+        std::size_t differences = 0;
+        std::uint8_t out[3 * BlueRowOfEveryBlue::kSpanPixels];
+        for (unsigned green = 0; green < 256; ++green) {
+            for (unsigned red = 0; red < 256; ++red) {
+                const BlueRowOfEveryBlue rows(static_cast<std::uint8_t>(green),
+                                              static_cast<std::uint8_t>(red));
+                kernels->bayerSpanComputedSaturation(rows.above + 2, rows.row + 2, rows.below + 2, out,
+                                                     BlueRowOfEveryBlue::kSpanPixels / kernels->blockPixels,
+                                                     convert::detail::MosaicRow::blue, steps());
+                for (unsigned blue = 0; blue < 256; ++blue) {
+                    const std::size_t entry = 3 * (std::size_t{blue} << 16 | green << 8 | red);
+                    if (std::memcmp(&out[3 * (2 * blue + 1)], &table_[entry], 3) != 0 && ++differences <= 3) {
+                        ADD_FAILURE()
+                            << kernels->name << ", colour (" << blue << ", " << green << ", " << red << ")";
+                    }
+                }
+            }
+        }
     }
 
     std::size_t scalarDifferences = 0;

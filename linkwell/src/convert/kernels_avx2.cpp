@@ -101,8 +101,8 @@ struct Simd {
 
 const RowKernels& avx2Kernels() {
     static constexpr RowKernels kernels{
-        "avx2",        kPixels,   &bayerSpan,       &bayerSpanSaturated, &bayerSpanComputedSaturation,
-        &saturateSpan, &uyvySpan, &quasiColourSpan, &shiftRows,          &lookUpRows};
+        "avx2",    kPixels,          &bayerSpan, &bayerSpanSaturated, &bayerSpanComputedSaturation,
+        &uyvySpan, &quasiColourSpan, &shiftRows, &lookUpRows};
     return kernels;
 }
 

@@ -84,8 +84,8 @@ struct Simd {
 
 const RowKernels& ssse3Kernels() {
     static constexpr RowKernels kernels{
-        "ssse3",       kPixels,   &bayerSpan,       &bayerSpanSaturated, &bayerSpanComputedSaturation,
-        &saturateSpan, &uyvySpan, &quasiColourSpan, &shiftRows,          &lookUpRows};
+        "ssse3",   kPixels,          &bayerSpan, &bayerSpanSaturated, &bayerSpanComputedSaturation,
+        &uyvySpan, &quasiColourSpan, &shiftRows, &lookUpRows};
     return kernels;
 }
 
