@@ -1,8 +1,11 @@
 // Throughput of the pixel conversions on the frame sizes of the cameras, single-threaded, each against
 // its yardstick: OpenCV's bilinear demosaic and UYVY conversion, the plain demosaic for its saturated
-// variant, and a plain memcpy of the same output for the row copies and table conversions. After the
-// usual benchmark table it prints every pair's best output rate in MB/s, their ratio and the ratio
-// required.
+// variants, a plain memcpy of the same output for the row copies and the 16-bit shift, and for the
+// logarithmic conversions the floor loop of their table reads alone (one read per sample, nothing
+// else). After the usual benchmark table it measures every pair again in interleaved repetitions (ours,
+// then the yardstick, then the other way round), so that both meet the same cache state and the same
+// load of the machine, and prints each one's fastest and median output rate in MB/s and their ratios.
+// The first line names the instruction set the conversions run with.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
@@ -10,6 +13,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -19,6 +23,7 @@
 
 #include "bench_frames.h"
 #include "convert/pixel_convert.h"
+#include "convert/row_kernels.h"
 
 namespace {
 
@@ -51,6 +56,22 @@ cv::Mat matOf(std::vector<std::uint8_t>& bytes, const Frames& f, int type) {
     return cv::Mat(static_cast<int>(f.height), static_cast<int>(f.width), type, bytes.data());
 }
 
+// A table read per 16-bit sample and nothing else: four samples loaded at once, their four entries
+// stored at once, in address order (what a logarithmic conversion cannot do better than).
+void tableReadsAlone(Frames& f, const std::uint8_t* table, std::uint32_t mask) {
+    const std::uint8_t* samples = f.samples12.data();
+    std::uint8_t* out = f.greyOut.data();
+    const std::size_t count = f.width * f.height;
+    for (std::size_t i = 0; i + 4 <= count; i += 4) {
+        std::uint64_t four;
+        std::memcpy(&four, samples + 2 * i, sizeof four);
+        const std::uint32_t grey = table[four & mask] | table[(four >> 16) & mask] << 8 |
+                                   table[(four >> 32) & mask] << 16 |
+                                   static_cast<std::uint32_t>(table[(four >> 48) & mask]) << 24;
+        std::memcpy(out + i, &grey, sizeof grey);
+    }
+}
+
 const std::vector<Measured>& measuredConversions() {
     static const std::vector<Measured> all{
         {"demosaic/linkwell", 3,
@@ -64,6 +85,18 @@ const std::vector<Measured>& measuredConversions() {
          [](Frames& f) {
              lc::demosaicBayerSaturated(f.bayer.data(), f.bgrOut.data(), u32(f.width), u32(f.height),
                                         bench::saturationTable());
+         }},
+        // The front's own table of the value: its entries computed, below 100 (scaled colours only) and
+        // above it (stretched colours too).
+        {"demosaic_saturation_50/linkwell", 3,
+         [](Frames& f) {
+             lc::demosaicBayerSaturationComputed(f.bayer.data(), f.bgrOut.data(), u32(f.width), u32(f.height),
+                                                 50);
+         }},
+        {"demosaic_saturation_150/linkwell", 3,
+         [](Frames& f) {
+             lc::demosaicBayerSaturationComputed(f.bayer.data(), f.bgrOut.data(), u32(f.width), u32(f.height),
+                                                 150);
          }},
         {"uyvy/linkwell", 3,
          [](Frames& f) {
@@ -102,6 +135,9 @@ const std::vector<Measured>& measuredConversions() {
              lc::convertLog12BitTwoFields(f.samples12.data(), f.greyOut.data(), u32(f.width), u32(f.height));
          }},
         {"memcpy_grey", 1, [](Frames& f) { std::memcpy(f.greyOut.data(), f.grey.data(), f.grey.size()); }},
+        // The floor of a logarithmic conversion: its table read for every sample in address order.
+        {"log10_floor", 1, [](Frames& f) { tableReadsAlone(f, lc::log10BitTable().data(), 0x3FF); }},
+        {"log12_floor", 1, [](Frames& f) { tableReadsAlone(f, lc::log12BitTable().data(), 0xFFF); }},
     };
     return all;
 }
@@ -131,63 +167,109 @@ void registerBenchmarks() {
     }
 }
 
-// Keeps the best output rate of every case while printing as usual: the fastest of its repetitions,
-// which is what the code can do when nothing else on the machine gets in the way.
-class RateCollector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool timed = run.run_type == Run::RT_Iteration || run.aggregate_name == kFastest;
-            const auto frameBytes = run.counters.find(kFrameBytes);
-            if (run.error_occurred || !timed || frameBytes == run.counters.end()) {
-                continue;
-            }
-            const double seconds =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            double& best = megabytesPerSecond[run.run_name.function_name];
-            best = std::max(best, frameBytes->second.value / seconds / 1e6);
-        }
-    }
-    std::map<std::string, double> megabytesPerSecond;
-};
-
 struct Pair {
     const char* what;
     const char* ours;
     const char* yardstick;
-    double minimumRatio;  // ours / yardstick, in output bytes per second
+    double minimumRatio;  // ours / yardstick, in output bytes per second; 0: no target, for comparison
 };
 
 const std::vector<Pair> kPairs{
     {"Bayer demosaic vs OpenCV BayerRG2BGR", "demosaic/linkwell", "demosaic/opencv", 1.0},
     {"UYVY vs OpenCV YUV2BGR_UYVY", "uyvy/linkwell", "uyvy/opencv", 1.0},
-    {"saturated demosaic vs plain demosaic", "demosaic_saturated/linkwell", "demosaic/linkwell", 1 / 2.0},
+    {"saturation 50 (computed) vs plain", "demosaic_saturation_50/linkwell", "demosaic/linkwell", 0.5},
+    {"saturation 150 (computed) vs plain", "demosaic_saturation_150/linkwell", "demosaic/linkwell", 0.3},
+    {"saturation, a caller's table vs plain", "demosaic_saturated/linkwell", "demosaic/linkwell", 0},
     {"bottom-up copy vs memcpy", "bottom_up_copy/linkwell", "memcpy_grey", 1 / 1.5},
     {"two-field interleave vs memcpy", "two_field_interleave/linkwell", "memcpy_grey", 1 / 1.5},
     {"quasi-colour plane vs memcpy", "quasi_colour_plane/linkwell", "memcpy_bgr", 1 / 1.5},
     {"16-bit shift vs memcpy", "shift16to8/linkwell", "memcpy_grey", 1 / 2.0},
-    {"10-bit log vs memcpy", "log10/linkwell", "memcpy_grey", 1 / 4.0},
-    {"12-bit log vs memcpy", "log12/linkwell", "memcpy_grey", 1 / 4.0},
-    {"12-bit log two-field vs memcpy", "log12_two_fields/linkwell", "memcpy_grey", 1 / 4.0},
+    {"10-bit log vs its floor loop", "log10/linkwell", "log10_floor", 1 / 1.15},
+    {"12-bit log vs its floor loop", "log12/linkwell", "log12_floor", 1 / 1.15},
+    {"12-bit log two-field vs its floor loop", "log12_two_fields/linkwell", "log12_floor", 1 / 1.15},
 };
 
-void printRatios(const std::map<std::string, double>& rates) {
-    std::printf("\n%-38s %-10s %12s %14s %7s %9s\n", "pair (MB/s of output)", "size", "ours", "yardstick",
-                "ratio", "required");
-    for (const Pair& pair : kPairs) {
-        for (const Size size : kSizes) {
-            const auto ours = rates.find(std::string(pair.ours) + "/" + sizeName(size));
-            const auto yardstick = rates.find(std::string(pair.yardstick) + "/" + sizeName(size));
-            if (ours == rates.end() || yardstick == rates.end()) {
-                continue;  // filtered out of this run
-            }
-            const double ratio = ours->second / yardstick->second;
-            std::printf("%-38s %-10s %12.0f %14.0f %7.2f %6s%.2f%s\n", pair.what, sizeName(size).c_str(),
-                        ours->second, yardstick->second, ratio, ">= ", pair.minimumRatio,
-                        ratio >= pair.minimumRatio ? "" : "  MISSED");
+constexpr int kPairedRounds = 21;
+
+const Measured* measuredNamed(const std::string& name) {
+    for (const Measured& measured : measuredConversions()) {
+        if (measured.name == name) {
+            return &measured;
         }
     }
+    return nullptr;
+}
+
+// Seconds of one frame's conversion.
+double secondsOf(const Measured& measured, Frames& frames) {
+    const auto start = std::chrono::steady_clock::now();
+    measured.convertFrame(frames);
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Rates {
+    double fastest;  // MB/s of output
+    double median;
+};
+
+Rates ratesOf(std::vector<double> seconds, double frameBytes) {
+    std::sort(seconds.begin(), seconds.end());
+    return {frameBytes / seconds.front() / 1e6, frameBytes / seconds[seconds.size() / 2] / 1e6};
+}
+
+// Each pair in turns, the order swapped every round; the ratios of the fastest and of the median runs.
+void printPairedRatios(const std::string& filter) {
+    std::printf("\nInterleaved pairs, %d rounds each (MB/s of output: fastest / median)\n", kPairedRounds);
+    std::printf("%-40s %-10s %17s %17s %13s %9s\n", "pair", "size", "ours", "yardstick", "ratio f / m",
+                "required");
+    for (const Pair& pair : kPairs) {
+        const Measured* ours = measuredNamed(pair.ours);
+        const Measured* yardstick = measuredNamed(pair.yardstick);
+        if (ours == nullptr || yardstick == nullptr ||
+            (!filter.empty() && std::string(pair.ours).find(filter) == std::string::npos)) {
+            continue;
+        }
+        for (const Size size : kSizes) {
+            Frames& frames = bench::framesOf(size.width, size.height);
+            std::vector<double> oursSeconds;
+            std::vector<double> yardstickSeconds;
+            secondsOf(*ours, frames);  // warm-up: tables built, pages touched
+            secondsOf(*yardstick, frames);
+            for (int round = 0; round < kPairedRounds; ++round) {
+                if (round % 2 == 0) {
+                    oursSeconds.push_back(secondsOf(*ours, frames));
+                    yardstickSeconds.push_back(secondsOf(*yardstick, frames));
+                } else {
+                    yardstickSeconds.push_back(secondsOf(*yardstick, frames));
+                    oursSeconds.push_back(secondsOf(*ours, frames));
+                }
+            }
+            const double pixels = static_cast<double>(size.width * size.height);
+            const Rates o = ratesOf(oursSeconds, pixels * static_cast<double>(ours->outputBytesPerPixel));
+            const Rates y =
+                ratesOf(yardstickSeconds, pixels * static_cast<double>(yardstick->outputBytesPerPixel));
+            const double ratio = o.fastest / y.fastest;
+            std::printf("%-40s %-10s %8.0f / %6.0f %8.0f / %6.0f %6.2f / %4.2f", pair.what,
+                        sizeName(size).c_str(), o.fastest, o.median, y.fastest, y.median, ratio,
+                        o.median / y.median);
+            if (pair.minimumRatio > 0) {
+                std::printf("   >= %.2f%s", pair.minimumRatio, ratio >= pair.minimumRatio ? "" : "  MISSED");
+            }
+            std::printf("\n");
+        }
+    }
+}
+
+// The instruction set of the vector kernels the conversions run with on this processor.
+void printInstructionSet() {
+    const lc::detail::RowKernels* kernels = lc::detail::bestKernels();
+    std::printf(
+        "conversions run with the %s kernels (%s)", kernels != nullptr ? kernels->name : "scalar",
+        kernels != nullptr ? "vector blocks, scalar borders and remainders" : "no SSSE3: scalar code");
+    std::printf("; the 16-bit shift uses 16-byte vectors at every width; processor has AVX2 %s, SSSE3 %s\n",
+                __builtin_cpu_supports("avx2") ? "yes" : "no",
+                __builtin_cpu_supports("ssse3") ? "yes" : "no");
 }
 
 }  // namespace
@@ -196,14 +278,22 @@ int main(int argc, char** argv) {
     cv::setNumThreads(1);  // OpenCV converts on one thread, as ours do
     std::printf("OpenCV %s, threads %d, IPP %s\n", CV_VERSION, cv::getNumThreads(),
                 cv::ipp::useIPP() ? "on" : "off");
+    printInstructionSet();
+    // --pairs=TEXT keeps only the pairs whose conversion's name contains TEXT.
+    std::string pairFilter;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--pairs=", 8) == 0) {
+            pairFilter = argv[i] + 8;
+            argv[i--] = argv[--argc];
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
     registerBenchmarks();
-    RateCollector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    printRatios(collector.megabytesPerSecond);
+    benchmark::RunSpecifiedBenchmarks();
+    printPairedRatios(pairFilter);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,8 +1,10 @@
 // Live streaming through Linkwell's read thread, fed by simulated cameras served in this process as
 // fast as they can make transfers, into a buffer of the caller: frames delivered per second, the share of
 // transfers dropped, the process's CPU time per frame (the camera's side included), and how long
-// USBLiveVideoStop takes while frames flow. Targets: at least 300 frames a second at 1280 x 1024
-// colour with no transfer dropped; a stop within 100 ms.
+// USBLiveVideoStop takes while frames flow. The colour camera streams at saturation 100 (colours
+// unchanged) and at 150 through the camera API front's own table of 150, which the conversion computes
+// instead of reading; a 2448 x 2048 colour camera streams too. Targets: 1280 x 1024 colour at least 900
+// frames a second at saturation 100 and 450 at 150, no transfer dropped anywhere; a stop within 100 ms.
 //
 //   stream_bench [SECONDS]   (default 3 per camera)
 #include <algorithm>
@@ -23,23 +25,27 @@
 #include "camsim/simulator.h"
 #include "linkwell/linkwell.h"
 #include "linkwell/streaming.h"
+#include "platform/saturation_declaration.h"
 #include "process_attach.h"
 #include "process_cpu.h"
+#include "tables/table_builders.h"
+#include "tables/table_memory.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kTargetFramesPerSecond = 300;
 constexpr double kTargetStopMs = 100;
+constexpr std::uint32_t kSaturationFeature = 0x814;
 constexpr int kStopRounds = 5;
 constexpr int kWarmUpFrames = 20;
 
 struct Camera {
     const char* title;
-    const char* modelFile;  // in the catalogue
+    std::string modelFile;
     std::size_t destinationBytes;
-    bool colour;  // the 300 frames a second target is the colour camera's
+    std::uint32_t saturation;
+    double targetFramesPerSecond;  // 0: none
 };
 
 double millisecondsSince(Clock::time_point start) {
@@ -118,8 +124,7 @@ private:
 
 bool run(camsim::Simulator& simulator, const Camera& camera, double seconds,
          const std::uint8_t* saturationTable) {
-    camsim::ModelResult loaded =
-        camsim::loadModelFile(std::string(CAMSIM_MODEL_DIR) + "/" + camera.modelFile);
+    camsim::ModelResult loaded = camsim::loadModelFile(camera.modelFile);
     if (!loaded.model) {
         std::fprintf(stderr, "stream_bench: %s\n", loaded.error.c_str());
         return false;
@@ -135,6 +140,11 @@ bool run(camsim::Simulator& simulator, const Camera& camera, double seconds,
     listQuietly();
     if (USBInitDevice(name.c_str()) != LINKWELL_INIT_DONE) {
         std::fprintf(stderr, "stream_bench: %s does not initialise\n", name.c_str());
+        return false;
+    }
+    if (camera.saturation != 100 &&
+        USBSetCameraFeature(name.c_str(), kSaturationFeature, camera.saturation) == 0) {
+        std::fprintf(stderr, "stream_bench: %s takes no saturation %u\n", name.c_str(), camera.saturation);
         return false;
     }
     std::vector<std::uint8_t> destination(camera.destinationBytes);
@@ -189,7 +199,7 @@ bool run(camsim::Simulator& simulator, const Camera& camera, double seconds,
     ::close(event);
     std::sort(stops.begin(), stops.end());
 
-    std::printf("%s (%s):\n", camera.title, name.c_str());
+    std::printf("%s (%s), saturation %u:\n", camera.title, name.c_str(), camera.saturation);
     std::printf("  frames delivered    %.0f per second over %.1f s\n", fps, seconds);
     std::printf("  transfers dropped   %llu of %llu (%.3f %%)\n", static_cast<unsigned long long>(dropped),
                 static_cast<unsigned long long>(sent),
@@ -198,8 +208,7 @@ bool run(camsim::Simulator& simulator, const Camera& camera, double seconds,
                 cpuPerFrameMs);
     std::printf("  USBLiveVideoStop    median %.2f ms, longest %.2f ms over %zu stops while frames flow\n",
                 stops[stops.size() / 2], stops.back(), stops.size());
-    bool met =
-        dropped == 0 && stops.back() < kTargetStopMs && (!camera.colour || fps >= kTargetFramesPerSecond);
+    const bool met = dropped == 0 && stops.back() < kTargetStopMs && fps >= camera.targetFramesPerSecond;
     std::printf("  targets             %s\n", met ? "met" : "MISSED");
     return true;
 }
@@ -227,15 +236,33 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "stream_bench: %s\n", error.c_str());
         return 1;
     }
-    // Not read: both cameras stream with the saturation of their preset at 100, "unchanged".
-    std::unique_ptr<std::uint8_t[]> saturationTable(new std::uint8_t[std::size_t{3} << 24]());
+    // The front's table of 150, in the front's memory and declared as the front declares it, so that the
+    // conversion computes its entries as it does behind the camera API. At saturation 100 it is not read.
+    constexpr std::uint32_t kSaturated = 150;
+    optiport::tables::TableMemory saturationTable =
+        optiport::tables::allocateTableMemory(optiport::tables::kSaturationTableBytes);
+    if (saturationTable == nullptr) {
+        std::fprintf(stderr, "stream_bench: no memory for the saturation table\n");
+        return 1;
+    }
+    optiport::tables::buildSaturationTable(
+        kSaturated,
+        optiport::tables::SaturationTable(saturationTable.get(), optiport::tables::kSaturationTableBytes));
+    platform::declareSaturationTable(saturationTable.get(), kSaturated);
 
     std::printf(
         "stream_bench: simulated cameras streaming as fast as possible into Linkwell's read thread "
         "(event mode, internal buffers)\n");
+    const std::string catalogue = CAMSIM_MODEL_DIR;
+    const std::string ours = BENCH_MODEL_DIR;
     const Camera cameras[] = {
-        {"1280 x 1024 colour mosaic, demosaiced to BGR", "colour.json", std::size_t{1280} * 1024 * 3, true},
-        {"640 x 480 grey, copied bottom-up", "mono.json", std::size_t{640} * 480, false},
+        {"1280 x 1024 colour mosaic, demosaiced to BGR", catalogue + "/colour.json",
+         std::size_t{1280} * 1024 * 3, 100, 900},
+        {"1280 x 1024 colour mosaic, demosaiced and saturated", catalogue + "/colour.json",
+         std::size_t{1280} * 1024 * 3, kSaturated, 450},
+        {"2448 x 2048 colour mosaic, demosaiced to BGR", ours + "/colour-2448.json",
+         std::size_t{2448} * 2048 * 3, 100, 0},
+        {"640 x 480 grey, copied bottom-up", catalogue + "/mono.json", std::size_t{640} * 480, 100, 0},
     };
     bool ok = true;
     {

@@ -1,15 +1,18 @@
 #include "camera_server.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <system_error>
 #include <utility>
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "camsim/flash_file.h"
+#include "platform/device_socket.h"
 
 namespace camsim {
 
@@ -21,13 +24,37 @@ std::optional<typename Map::mapped_type> lookup(const Map& map, Key key) {
     return at == map.end() ? std::nullopt : std::optional<typename Map::mapped_type>(at->second);
 }
 
-// A reply: its header, then its bytes.
+// A reply: its header, then its bytes, handed to the socket together so that a video transfer goes out
+// in as few calls as the socket's buffer allows.
 bool sendReply(int fd, bool done, std::span<const std::uint8_t> bytes) {
     std::uint8_t header[platform::kReplyHeaderSize];
     platform::putU32(header, done ? 1u : 0u);
     platform::putU32(header + 4, static_cast<std::uint32_t>(bytes.size()));
-    return platform::sendAll(fd, header, sizeof(header)) &&
-           (bytes.empty() || platform::sendAll(fd, bytes.data(), bytes.size()));
+    iovec parts[2] = {{header, sizeof(header)}, {const_cast<std::uint8_t*>(bytes.data()), bytes.size()}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = bytes.empty() ? 1 : 2;
+    while (message.msg_iovlen > 0) {
+        const ssize_t sent = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) {
+            continue;
+        }
+        if (sent <= 0) {
+            return false;
+        }
+        // Skip what went: whole parts, then the sent start of the next.
+        auto left = static_cast<std::size_t>(sent);
+        while (message.msg_iovlen > 0 && left >= message.msg_iov->iov_len) {
+            left -= message.msg_iov->iov_len;
+            ++message.msg_iov;
+            --message.msg_iovlen;
+        }
+        if (message.msg_iovlen > 0) {
+            message.msg_iov->iov_base = static_cast<std::uint8_t*>(message.msg_iov->iov_base) + left;
+            message.msg_iov->iov_len -= left;
+        }
+    }
+    return true;
 }
 
 std::optional<std::uint32_t> lookupFeature(const std::map<std::uint16_t, std::uint32_t>& map,
@@ -115,6 +142,7 @@ void CameraServer::withdraw() {
 void CameraServer::acceptConnections() {
     for (int fd = listener_->accept(); fd >= 0; fd = listener_->accept()) {
         joinFinishedConnections();
+        platform::useLargeSocketBuffers(fd);
         Connection& connection = connections_.emplace_back();
         connection.fd = fd;
         try {

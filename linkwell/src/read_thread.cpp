@@ -13,6 +13,7 @@
 #include "platform/export_guard.h"
 #include "platform/ipc/message_window.h"
 #include "platform/memory_check.h"
+#include "platform/saturation_declaration.h"
 #include "platform/trace.h"
 #include "stream_plan.h"
 #include "stream_requests.h"
@@ -257,6 +258,8 @@ bool convertFrame(const FramePlan& plan, const std::uint8_t* frame, const Stream
         frameConversion(frame, target.destination, target.width, target.height, sizes, target.pixelCode);
     conversion.saturationTable = target.saturationTable;
     conversion.saturationCoefficient = target.saturation;
+    conversion.saturationTableDeclared =
+        platform::declaredSaturation(target.saturationTable) == target.saturation;
     *component = conversion.component;
     convert::convert(plan.conversion, conversion);
     return true;

@@ -46,6 +46,7 @@ int openDevice(const std::string& path, int timeoutMs) {
     if (fd < 0) {
         return -1;
     }
+    useLargeSocketBuffers(fd);
     // The send timeout of a Unix socket also bounds its connect.
     const timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
@@ -54,6 +55,12 @@ int openDevice(const std::string& path, int timeoutMs) {
         return -1;
     }
     return fd;
+}
+
+void useLargeSocketBuffers(int fd) {
+    const int bytes = kDeviceSocketBufferBytes;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof(bytes));
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes));
 }
 
 void closeDevice(int handle) {

@@ -50,7 +50,9 @@ TEST(ConversionFor, PixelCodesSelectTheirConversion) {
     }
 }
 
-TEST(Convert, DemosaicUsesTheSaturationTableOnlyWhenTheCoefficientIsNot100) {
+// The scrambled table is nobody's saturation table, so its entries show whether a frame was read through
+// it; a table declared as the front's table of the coefficient is computed instead of read.
+TEST(Convert, DemosaicReadsTheSaturationTableOnlyWhenTheCoefficientIsNot100AndItIsNotDeclared) {
     const std::uint32_t width = 36;
     const std::uint32_t height = 4;
     const Bytes mosaic = randomBytes(width * height, 3);
@@ -60,22 +62,29 @@ TEST(Convert, DemosaicUsesTheSaturationTableOnlyWhenTheCoefficientIsNot100) {
     for (std::size_t pixel = 0; pixel < plain.size(); pixel += 3) {
         SaturationTable::scrambledEntry(plain[pixel], plain[pixel + 1], plain[pixel + 2], &saturated[pixel]);
     }
+    Bytes computed(plain.size());
+    lc::demosaicBayerSaturationComputed(mosaic.data(), computed.data(), width, height, 150);
+    ASSERT_NE(computed, saturated);
 
     struct Case {
         std::uint32_t coefficient;
         const std::uint8_t* table;
+        bool declared;
         const Bytes& expected;
     };
-    for (const Case& c : {Case{100, table.data(), plain}, Case{150, table.data(), saturated},
-                          Case{0, table.data(), saturated}, Case{150, nullptr, plain}}) {
+    for (const Case& c : {Case{100, table.data(), false, plain}, Case{150, table.data(), false, saturated},
+                          Case{0, table.data(), false, saturated}, Case{150, nullptr, false, plain},
+                          Case{150, table.data(), true, computed}, Case{100, table.data(), true, plain}}) {
         Bytes out(plain.size());
         lc::convert(Conversion::bayerDemosaic, {.source = mosaic.data(),
                                                 .destination = out.data(),
                                                 .width = width,
                                                 .height = height,
                                                 .saturationTable = c.table,
-                                                .saturationCoefficient = c.coefficient});
-        EXPECT_EQ(out, c.expected) << "coefficient " << c.coefficient << (c.table ? "" : " without a table");
+                                                .saturationCoefficient = c.coefficient,
+                                                .saturationTableDeclared = c.declared});
+        EXPECT_EQ(out, c.expected) << "coefficient " << c.coefficient << (c.table ? "" : " without a table")
+                                   << (c.declared ? ", declared" : "");
     }
 }
 

@@ -18,6 +18,7 @@
 #include "core/firewire_library.h"
 #include "core/front.h"
 #include "core/usb_library.h"
+#include "platform/saturation_declaration.h"
 #include "simulated_cameras.h"
 
 namespace {
@@ -468,6 +469,8 @@ TEST_F(FrontWithCameras, UsbSaturationRebuildsTheFrontsTable) {
                                         << int{c.colour[1]} << ", " << int{c.colour[2]});
         ASSERT_EQ(front->setCameraFeature(&usb, 0x814, c.value), 1);
         EXPECT_EQ(saturated(front->saturationTable(), c.colour), c.result);
+        // Declared with the value it holds: the colour conversion may compute its entries.
+        EXPECT_EQ(platform::declaredSaturation(front->saturationTable()), c.value);
     }
 }
 

@@ -1,10 +1,12 @@
 // The saturation table's memory: the whole requested range is there, zeroed and on a 2 MiB boundary,
 // whatever the alignment of the mapping the kernel handed out first.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/saturation_declaration.h"
 #include "tables/table_builders.h"
 #include "tables/table_memory.h"
 
@@ -28,6 +30,15 @@ TEST(TableMemory, WholeRangeIsZeroedWritableAndAlignedToTwoMebibytes) {
             EXPECT_EQ(table[at], 0xA5);
         }
     }
+}
+
+TEST(TableMemory, MemoryGivenBackIsNoLongerDeclaredAsASaturationTable) {
+    TableMemory table = allocateTableMemory(4096);
+    ASSERT_NE(table, nullptr);
+    const std::uint8_t* address = table.get();
+    ASSERT_TRUE(platform::declareSaturationTable(address, 150));
+    table.reset();
+    EXPECT_EQ(platform::declaredSaturation(address), std::nullopt);
 }
 
 }  // namespace

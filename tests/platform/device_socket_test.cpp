@@ -1,5 +1,6 @@
 // The device-socket client against a minimal server of the test's own: exact frames on the wire, and
 // every way a peer can misbehave ends in a failed request, never a crash or a hang.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -121,6 +122,29 @@ INSTANTIATE_TEST_SUITE_P(
                     Misbehaviour{"ClosesMidReply", raw(concat({le32(1), le32(8), {1, 2}})), false},
                     Misbehaviour{"HalfAHeader", raw({1, 0, 0})}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// What the system grants a socket buffer: Linux doubles the asked size (for its bookkeeping) up to
+// twice the limit in /proc.
+int grantedBufferBytes(const char* limitFile) {
+    long limit = 0;
+    std::ifstream(limitFile) >> limit;
+    return 2 * static_cast<int>(std::min<long>(platform::kDeviceSocketBufferBytes, limit));
+}
+
+TEST(DeviceSocket, OpenedConnectionsHaveLargeBuffers) {
+    TempDir dir;
+    FakeDevice device(dir.file("cam"), [](const Frame&) { return Answer{}; });
+    const int handle = platform::openDevice(dir.file("cam"));
+    ASSERT_GE(handle, 0);
+    int sendBytes = 0;
+    int receiveBytes = 0;
+    socklen_t size = sizeof(int);
+    ASSERT_EQ(::getsockopt(handle, SOL_SOCKET, SO_SNDBUF, &sendBytes, &size), 0);
+    ASSERT_EQ(::getsockopt(handle, SOL_SOCKET, SO_RCVBUF, &receiveBytes, &size), 0);
+    EXPECT_EQ(sendBytes, grantedBufferBytes("/proc/sys/net/core/wmem_max"));
+    EXPECT_EQ(receiveBytes, grantedBufferBytes("/proc/sys/net/core/rmem_max"));
+    platform::closeDevice(handle);
+}
 
 TEST(DeviceSocket, OpenFailsWithoutAListener) {
     TempDir dir;

@@ -1,11 +1,13 @@
 // Bilinear demosaic of an RGGB mosaic. A red site is at (even row, even column), a blue site at
 // (odd row, odd column), green elsewhere. Each output colour is the pixel itself or the truncated average
 // of the neighbours that exist (one, two, three or four of them), so borders and corners follow the same
-// rules as the interior. The scalar rules below handle the border rows and columns and whatever the
-// vector kernels leave over; the kernels do the interior rows in blocks.
+// rules as the interior. The vector kernels do every row in blocks, the top and bottom rows with their one
+// neighbour row standing for both; the scalar rules below handle the border columns and whatever the
+// kernels leave over.
 #include <cstddef>
 #include <cstdint>
 
+#include "convert/computed_saturation.h"
 #include "convert/pixel_convert.h"
 #include "convert/with_kernels.h"
 
@@ -118,8 +120,9 @@ struct PlainPixels {
         out[2] = static_cast<std::uint8_t>(colour.r);
     }
     void span(const detail::RowKernels& kernels, const std::uint8_t* above, const std::uint8_t* row,
-              const std::uint8_t* below, std::uint8_t* out, std::size_t blocks, bool redRow) const {
-        kernels.bayerSpan(above, row, below, out, blocks, redRow);
+              const std::uint8_t* below, std::uint8_t* out, std::size_t blocks,
+              detail::MosaicRow kind) const {
+        kernels.bayerSpan(above, row, below, out, blocks, kind);
     }
 };
 
@@ -132,8 +135,23 @@ struct SaturatedPixels {
         detail::applySaturation(&entryOffset, 1, table, out);
     }
     void span(const detail::RowKernels& kernels, const std::uint8_t* above, const std::uint8_t* row,
-              const std::uint8_t* below, std::uint8_t* out, std::size_t blocks, bool redRow) const {
-        kernels.bayerSpanSaturated(above, row, below, out, blocks, redRow, table);
+              const std::uint8_t* below, std::uint8_t* out, std::size_t blocks,
+              detail::MosaicRow kind) const {
+        kernels.bayerSpanSaturated(above, row, below, out, blocks, kind, table);
+    }
+};
+
+// Writes each pixel's saturated colour, computed: the entry the front's table of the value holds.
+struct ComputedSaturationPixels {
+    detail::SaturationSteps steps;
+
+    void pixel(std::uint8_t* out, const Colour& colour) const {
+        detail::saturateColour(steps, colour.b, colour.g, colour.r, out);
+    }
+    void span(const detail::RowKernels& kernels, const std::uint8_t* above, const std::uint8_t* row,
+              const std::uint8_t* below, std::uint8_t* out, std::size_t blocks,
+              detail::MosaicRow kind) const {
+        kernels.bayerSpanComputedSaturation(above, row, below, out, blocks, kind, steps);
     }
 };
 
@@ -152,16 +170,25 @@ void demosaic(const std::uint8_t* mosaic, std::uint8_t* destination, std::uint32
                 pixels.pixel(out + 3 * column, interpolate(mosaic, w, h, row, column));
             }
         };
-        if (kernels == nullptr || row == 0 || row == h - 1) {
+        if (kernels == nullptr) {
             scalarColumns(0, w);
             continue;
         }
+        // The top and bottom rows have one neighbour row, which stands for both.
+        const bool edge = row == 0 || row == h - 1;
+        const std::uint8_t* centre = mosaic + row * w;
+        const std::uint8_t* above = row == 0 ? centre + w : centre - w;
+        const std::uint8_t* below = row == h - 1 ? centre - w : centre + w;
+        const bool redRow = row % 2 == 0;
+        const detail::MosaicRow kind =
+            edge ? (redRow ? detail::MosaicRow::redEdge : detail::MosaicRow::blueEdge)
+                 : (redRow ? detail::MosaicRow::red : detail::MosaicRow::blue);
         // The blocks need a column on each side: they cover at most columns 2 to w − 2.
         scalarColumns(0, 2);
         const std::size_t covered = detail::coverWithBlocks(
             2, w - 1, kernels->blockPixels, [&](std::size_t column, std::size_t blocks) {
-                const std::uint8_t* centre = mosaic + row * w + column;
-                pixels.span(*kernels, centre - w, centre, centre + w, out + 3 * column, blocks, row % 2 == 0);
+                pixels.span(*kernels, above + column, centre + column, below + column, out + 3 * column,
+                            blocks, kind);
             });
         scalarColumns(covered, w);
     }
@@ -182,6 +209,13 @@ void demosaicBayerSaturated(const std::uint8_t* source, std::uint8_t* destinatio
     demosaic(source, destination, width, height, kernels, SaturatedPixels{saturationTable});
 }
 
+void demosaicBayerSaturationComputed(const std::uint8_t* source, std::uint8_t* destination,
+                                     std::uint32_t width, std::uint32_t height, std::uint32_t saturation,
+                                     const RowKernels* kernels) {
+    demosaic(source, destination, width, height, kernels,
+             ComputedSaturationPixels{saturationSteps(saturation)});
+}
+
 }  // namespace detail
 
 void demosaicBayer(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t width,
@@ -193,6 +227,12 @@ void demosaicBayerSaturated(const std::uint8_t* source, std::uint8_t* destinatio
                             std::uint32_t height, const std::uint8_t* saturationTable) {
     detail::demosaicBayerSaturated(source, destination, width, height, saturationTable,
                                    detail::bestKernels());
+}
+
+void demosaicBayerSaturationComputed(const std::uint8_t* source, std::uint8_t* destination,
+                                     std::uint32_t width, std::uint32_t height, std::uint32_t saturation) {
+    detail::demosaicBayerSaturationComputed(source, destination, width, height, saturation,
+                                            detail::bestKernels());
 }
 
 }  // namespace linkwell::convert

@@ -23,6 +23,9 @@ struct Simd {
         return Bytes(_mm256_shuffle_epi8(__m256i(x), __m256i(pattern)));
     }
     static Words mulhi(Words a, Words b) { return Words(_mm256_mulhi_epu16(__m256i(a), __m256i(b))); }
+    static Words subtractSaturated(Words a, Words b) {
+        return Words(_mm256_subs_epu16(__m256i(a), __m256i(b)));
+    }
     static Bytes packUnsigned(SignedWords a, SignedWords b) {
         // packus interleaves the lanes of a and b; put the 64-bit quarters back in order.
         return Bytes(_mm256_permute4x64_epi64(_mm256_packus_epi16(__m256i(a), __m256i(b)), 0xD8));
@@ -97,8 +100,9 @@ struct Simd {
 }  // namespace
 
 const RowKernels& avx2Kernels() {
-    static constexpr RowKernels kernels{"avx2",    kPixels,          &bayerSpan, &bayerSpanSaturated,
-                                        &uyvySpan, &quasiColourSpan, &shiftRows, &lookUpRows};
+    static constexpr RowKernels kernels{
+        "avx2",    kPixels,          &bayerSpan, &bayerSpanSaturated, &bayerSpanComputedSaturation,
+        &uyvySpan, &quasiColourSpan, &shiftRows, &lookUpRows};
     return kernels;
 }
 

@@ -21,6 +21,7 @@ struct Simd {
         return Bytes(_mm_shuffle_epi8(__m128i(x), __m128i(pattern)));
     }
     static Words mulhi(Words a, Words b) { return Words(_mm_mulhi_epu16(__m128i(a), __m128i(b))); }
+    static Words subtractSaturated(Words a, Words b) { return Words(_mm_subs_epu16(__m128i(a), __m128i(b))); }
     static Bytes packUnsigned(SignedWords a, SignedWords b) {
         return Bytes(_mm_packus_epi16(__m128i(a), __m128i(b)));
     }
@@ -82,8 +83,9 @@ struct Simd {
 }  // namespace
 
 const RowKernels& ssse3Kernels() {
-    static constexpr RowKernels kernels{"ssse3",   kPixels,          &bayerSpan, &bayerSpanSaturated,
-                                        &uyvySpan, &quasiColourSpan, &shiftRows, &lookUpRows};
+    static constexpr RowKernels kernels{
+        "ssse3",   kPixels,          &bayerSpan, &bayerSpanSaturated, &bayerSpanComputedSaturation,
+        &uyvySpan, &quasiColourSpan, &shiftRows, &lookUpRows};
     return kernels;
 }
 

@@ -50,10 +50,13 @@ void convert(Conversion conversion, const FrameConversion& frame) {
         case Conversion::none:
             return;
         case Conversion::bayerDemosaic:
-            if (frame.saturationCoefficient != kSaturationUnchanged && frame.saturationTable != nullptr) {
-                demosaicBayerSaturated(in, out, frame.width, frame.height, frame.saturationTable);
-            } else {
+            if (frame.saturationCoefficient == kSaturationUnchanged || frame.saturationTable == nullptr) {
                 demosaicBayer(in, out, frame.width, frame.height);
+            } else if (frame.saturationTableDeclared) {
+                demosaicBayerSaturationComputed(in, out, frame.width, frame.height,
+                                                frame.saturationCoefficient);
+            } else {
+                demosaicBayerSaturated(in, out, frame.width, frame.height, frame.saturationTable);
             }
             return;
         case Conversion::uyvyToBgr:

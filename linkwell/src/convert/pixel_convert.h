@@ -35,6 +35,11 @@ void demosaicBayer(const std::uint8_t* source, std::uint8_t* destination, std::u
 void demosaicBayerSaturated(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t width,
                             std::uint32_t height, const std::uint8_t* saturationTable);
 
+// The saturated demosaic with the front's table of `saturation` (the table its builder writes for that
+// value), its entries computed instead of read: the same bytes, without the table's memory traffic.
+void demosaicBayerSaturationComputed(const std::uint8_t* source, std::uint8_t* destination,
+                                     std::uint32_t width, std::uint32_t height, std::uint32_t saturation);
+
 // UYVY (U, Y0, V, Y1 per pixel pair, 2 × width bytes per row) to B, G, R. An odd last pixel has no
 // pair and is left unwritten.
 void convertUyvyToBgr(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t width,
@@ -100,6 +105,9 @@ struct FrameConversion {
     // Demosaic: the table is used when the coefficient is not kSaturationUnchanged and a table is given.
     const std::uint8_t* saturationTable = nullptr;
     std::uint32_t saturationCoefficient = kSaturationUnchanged;
+    // The table is known to be the front's table of saturationCoefficient (declared so by the front), so
+    // its entries are computed instead of read. A table not known so is always read.
+    bool saturationTableDeclared = false;
     // Quasi-colour plane: the colour component the frame carries.
     std::uint32_t component = 0;
 };

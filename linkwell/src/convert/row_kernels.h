@@ -30,20 +30,40 @@ struct FrameRows {
     }
 };
 
+// A saturation value as value = 100 × whole + hundredths (see computed_saturation.h).
+struct SaturationSteps {
+    std::uint16_t whole;
+    std::uint16_t hundredths;
+};
+
+// ⌈x / 100⌉ = ((x + 99) × kHundredthScale) >> (16 + kHundredthShift) for x up to 255 × 99: the high half
+// of a 16-bit product, then a shift.
+inline constexpr std::uint32_t kHundredthScale = 41944;
+inline constexpr unsigned kHundredthShift = 6;
+
+// The kind of a mosaic row: an even row holds red and green sites, an odd one green and blue sites; the
+// frame's top and bottom rows are edge rows, which have one neighbour row.
+enum class MosaicRow : std::uint8_t { red, blue, redEdge, blueEdge };
+
 struct RowKernels {
     const char* name;
     std::size_t blockPixels;
 
-    // Demosaic of `blocks` blocks of one mosaic row that has a row above and a row below. `row` points at
-    // the span's first pixel, which lies in an even column with a column on its left; the column after
-    // the span must exist too. `above` and `below` point at the same column one row up and down. `redRow`
-    // tells an even row (red and green sites) from an odd one (green and blue sites). Writes B, G, R.
+    // Demosaic of `blocks` blocks of one mosaic row of the given kind. `row` points at the span's first
+    // pixel, which lies in an even column with a column on its left; the column after the span must exist
+    // too. `above` and `below` point at the same column one row up and down; an edge row passes its one
+    // neighbour row as both. Writes B, G, R.
     void (*bayerSpan)(const std::uint8_t* above, const std::uint8_t* row, const std::uint8_t* below,
-                      std::uint8_t* out, std::size_t blocks, bool redRow);
+                      std::uint8_t* out, std::size_t blocks, MosaicRow kind);
     // The same, each pixel replaced by its saturation-table entry.
     void (*bayerSpanSaturated)(const std::uint8_t* above, const std::uint8_t* row, const std::uint8_t* below,
-                               std::uint8_t* out, std::size_t blocks, bool redRow,
+                               std::uint8_t* out, std::size_t blocks, MosaicRow kind,
                                const std::uint8_t* saturationTable);
+    // The same, each pixel then replaced by its saturated colour, computed instead of read from a table
+    // (computed_saturation.h).
+    void (*bayerSpanComputedSaturation)(const std::uint8_t* above, const std::uint8_t* row,
+                                        const std::uint8_t* below, std::uint8_t* out, std::size_t blocks,
+                                        MosaicRow kind, SaturationSteps steps);
     // UYVY pixels (2 bytes each) to B, G, R.
     void (*uyvySpan)(const std::uint8_t* source, std::uint8_t* out, std::size_t blocks);
     // Grey plane into byte `component` (0 to 2) of each B, G, R pixel, the other bytes kept.

@@ -18,6 +18,9 @@ void demosaicBayer(const std::uint8_t* source, std::uint8_t* destination, std::u
 void demosaicBayerSaturated(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t width,
                             std::uint32_t height, const std::uint8_t* saturationTable,
                             const RowKernels* kernels);
+void demosaicBayerSaturationComputed(const std::uint8_t* source, std::uint8_t* destination,
+                                     std::uint32_t width, std::uint32_t height, std::uint32_t saturation,
+                                     const RowKernels* kernels);
 void convertUyvyToBgr(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t width,
                       std::uint32_t height, const RowKernels* kernels);
 void putQuasiColourPlane(const std::uint8_t* plane, std::uint8_t* destination, std::uint32_t width,

@@ -10,6 +10,7 @@
 #include "feature_ids.h"
 #include "platform/memory_check.h"
 #include "platform/pause.h"
+#include "platform/saturation_declaration.h"
 #include "tables/table_builders.h"
 
 namespace optiport {
@@ -46,9 +47,13 @@ void Front::setSaturationValue(std::uint32_t value) {
 
 void Front::rebuildSaturationTable(std::uint32_t value) {
     if (saturationTable_ != nullptr) {
+        // Undeclared while it is rewritten: a stream reads the table as it is meanwhile, and computes its
+        // entries again once the table is declared with the new value.
+        platform::withdrawSaturationTable(saturationTable_.get());
         tables::buildSaturationTable(value, tables::SaturationTable(saturationTable_.get(),
                                                                     tables::kSaturationTableBytes));
         tableSaturation_ = value;
+        platform::declareSaturationTable(saturationTable_.get(), value);
     }
 }
 

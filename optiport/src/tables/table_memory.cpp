@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include "platform/saturation_declaration.h"
+
 namespace optiport::tables {
 namespace {
 
@@ -9,7 +11,11 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 }  // namespace
 
-void TableMemoryRelease::operator()(std::uint8_t* table) const { ::munmap(table, bytes); }
+void TableMemoryRelease::operator()(std::uint8_t* table) const {
+    // Whatever the memory was declared to hold, it holds nothing once it is given back.
+    platform::withdrawSaturationTable(table);
+    ::munmap(table, bytes);
+}
 
 TableMemory allocateTableMemory(std::size_t bytes) {
     // Map a huge page more than needed and give back the parts before and after the aligned range.

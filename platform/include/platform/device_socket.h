@@ -24,6 +24,13 @@ inline constexpr int kDefaultReplyTimeoutMs = 10000;
 int openDevice(const std::string& path, int timeoutMs = kDefaultReplyTimeoutMs);
 void closeDevice(int handle);
 
+// Send and receive buffers of a device connection, each end: a whole video transfer of a large camera
+// fits, so the camera writes a transfer in few calls and the reader takes it in few, instead of both
+// waking for every few hundred kilobytes. The system's limit (net.core.wmem_max and rmem_max) may grant
+// less; the connection works with whatever it grants.
+inline constexpr int kDeviceSocketBufferBytes = 4 << 20;
+void useLargeSocketBuffers(int fd);
+
 // Ends the waits for replies on an open device, from any thread: a request waiting for its reply fails at
 // once. Later requests still reach the device, but their replies are no longer read (they fail). The
 // handle stays open, its number taken, until closeDevice.
