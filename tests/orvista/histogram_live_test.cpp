@@ -1,6 +1,8 @@
 // The histogram window and background subtraction on the live picture of a simulated colour camera:
 // the commands' enabling with the camera side's handlers, the background taken off every frame the
 // view takes in, and the histogram window following the stream.
+#include <QtTest>
+
 #include <QLineEdit>
 #include <QPushButton>
 
