@@ -189,8 +189,15 @@ void SettingsPagesTest::theIrisFollowsItsSliderAndItsBoxClickedTwiceSendsOnThenO
 
     QTest::mouseClick(irisAutomatic, Qt::LeftButton);
     QTest::mouseClick(irisAutomatic, Qt::LeftButton);
-    QVERIFY(eventually([&] { return valueCommands(*camera).size() >= 2; }));
-    QCOMPARE(valueCommands(*camera), (std::vector<Sent>{{28, 0x824, 1}, {28, 0x824, 0}}));
+    // A redraw may still send the iris's value (command 8) at its 100 ms pace; the box's switches are
+    // the automatic commands (28).
+    const auto switches = [&] {
+        std::vector<Sent> sent = valueCommands(*camera);
+        std::erase_if(sent, [](const Sent& command) { return command.command != 28; });
+        return sent;
+    };
+    QVERIFY(eventually([&] { return switches().size() >= 2; }));
+    QCOMPARE(switches(), (std::vector<Sent>{{28, 0x824, 1}, {28, 0x824, 0}}));
     camera->clearRequests();
 
     // A drag: each step is shown, the camera follows with the newest last; moving the zoom sends nothing.
