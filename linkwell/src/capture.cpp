@@ -6,10 +6,10 @@
 
 #include "device_state.h"
 #include "device_table.h"
+#include "entry_points.h"
 #include "linkwell/linkwell.h"
 #include "linkwell/streaming.h"
 #include "packets.h"
-#include "platform/export_guard.h"
 #include "platform/memory_check.h"
 #include "platform/trace.h"
 #include "preset_push.h"
@@ -143,179 +143,169 @@ void endExtendedCapture(const Device& handle) {
 
 }  // namespace
 
-}  // namespace linkwell
-
-using namespace linkwell;
-
-extern "C" {
-
-int32_t USBCaptureFrame(const char* szCameraName, const CaptureParam* pParam) {
-    return platform::guarded(0, [&]() -> int32_t {
-        platform::trace("Enter the  USBCaptureFrame\r\n");
-        auto index = deviceIndexOfName(szCameraName);
-        if (!index || pParam == nullptr) {
-            return 0;
-        }
-        const std::uint32_t saturation = saturationValue(pParam->pSaturationValue);
-        DeviceState& device = deviceState(*index);
-        ReadParameters& read = device.read;
-        StreamClaim claim(read);
-        if (!claim.held()) {
-            return 0;  // live video or another capture runs
-        }
-        // Every way out gives the device back and releases a stop that waits for it.
-        platform::Event* endEvent = threadEndEvent(*index);
-        claim.setsOnRelease(endEvent);
-        if (!takeCaptureWindow(*index, read, device)) {
-            return 0;
-        }
-        read.SaturationTable = pParam->pSaturationTable;
-        read.hEndEvent = endEvent;
-        if (endEvent != nullptr) {
-            endEvent->reset();
-        }
-        const std::uint32_t frames = pParam->uFrames;
-        if (read.SaturationTable == nullptr || frames == 0 ||
-            !platform::isReadableRange(pParam->pDestinations, sizeof(std::uint8_t*) * frames)) {
-            return 0;
-        }
-        const auto fitting = captureSizes(read);
-        if (!fitting) {
-            return 0;  // no buffer can hold such a transfer
-        }
-        const StreamSizes sizes = *fitting;
-        TransferBuffers buffers(nullptr, sizes.transfer);
-        Device handle(*index);
-        if (buffers.shortage() != BufferShortage::none || !handle.valid() || !startCaptureStream(handle, read)) {
-            return 0;
-        }
-        const FramePlan plan = liveFramePlan(read.BytesPerPixel, read.OutputBits, read.PixelCode, sizes);
-        std::uint32_t counted = 0;
-        const TransferHandling handling{[&](std::uint8_t* transfer) {
-            platform::trace("USBCaptureFrame: Received Good Frame \r\n");
-            for (std::uint32_t k = 0; k < read.FramesPerTransfer; ++k) {
-                const FrameTarget target{pParam->pDestinations[counted], read.Width, read.Height, read.PixelCode,
-                                         read.SaturationTable, saturation};
-                // A destination without room costs its frame; the capture moves on to the next one.
-                if (placeFrame(plan, frameOf(transfer, k, sizes), sizes, target) == FramePlaced::planePart) {
-                    continue;
-                }
-                ++counted;
-                platform::trace("USBCaptureFrame: Send a %d frame of %d frames \r\n", counted, frames);
-                if (counted == frames) {
-                    return false;
-                }
-            }
-            return true;
-        }};
-        const TransferChecks checks{streamMarkers(read.FirmwareVersion, read.BytesPerPixel), false, nullptr,
-                                    "USBCaptureFrame: "};
-        if (readTransfers(handle, buffers, sizes.transfer, checks, handling) == TransfersEnd::readFailed) {
-            // The frames asked for did not all arrive: a failure, whether or not the stop is taken.
-            if (!stopStream(handle)) {
-                platform::trace("USBCaptureFrame unable to stop stream \r\n");
-            }
-            return 0;
-        }
-        if (!stopStream(handle)) {
-            platform::trace("USBCaptureFrame: unable to stop stream \r\n");
-        }
-        return 1;
-    });
-}
-
-int32_t USBCaptureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
-    return platform::guarded(7, [&]() -> int32_t {
-        platform::trace("Enter the  USBCaptureFrameEx\r\n");
-        auto index = deviceIndexOfName(szCameraName);
-        if (!index) {
-            return 1;
-        }
-        DeviceState& device = deviceState(*index);
-        ReadParameters& read = device.read;
-        if (pParam == nullptr) {
-            return 3;
-        }
-        StreamClaim claim(read);
-        if (!claim.held()) {
-            return 3;
-        }
-        if (!takeCaptureWindow(*index, read, device)) {
-            return 4;
-        }
-        read.SaturationTable = pParam->pSaturationTable;
-        if (read.SaturationTable == nullptr) {
-            return 5;
-        }
-        const std::uint32_t saturation = saturationValue(pParam->pSaturationValue);
-        const std::uint32_t transfers = pParam->uTransfers;
-        DirectBufferRing* ring = pParam->pRing;
-        const auto fitting = captureSizes(read);
-        // No buffer holds sizes beyond 32 bits. The ring gives the raw buffers or the destinations, one per
-        // counted transfer (at most 32).
-        if (!fitting || transfers == 0 || transfers > LINKWELL_MAX_DIRECT_BUFFERS ||
-            !platform::isReadableRange(ring, sizeof(DirectBufferRing))) {
-            return 7;
-        }
-        const StreamSizes sizes = *fitting;
-        const bool raw = pParam->bRawTransfers != 0;
-        if (raw) {
-            platform::trace("USBCaptureFrameEx: Get external buffers \r\n");
-            // Every buffer of the ring receives whole transfers, so every one must have room for them.
-            if (ring->nBuffers == 0 || ring->nBuffers > LINKWELL_MAX_DIRECT_BUFFERS ||
-                firstRingBufferWithoutRoom(*ring, sizes.transfer) < ring->nBuffers) {
-                return 7;
-            }
-        }
-        TransferBuffers buffers(raw ? ring : nullptr, sizes.transfer, RingStep::perFrame);
-        if (buffers.shortage() != BufferShortage::none) {
-            return 7;
-        }
-        const auto dropping = sendCaptureCommand(*index, pParam->pCaptureCommand);
-        if (!dropping) {
-            return 8;
-        }
-        Device handle(*index);
-        if (!handle.valid()) {
-            return 6;
-        }
-        if (!startCaptureStream(handle, read)) {
-            return 8;
-        }
-        const FramePlan plan = liveFramePlan(read.BytesPerPixel, read.OutputBits, read.PixelCode, sizes);
-        std::uint32_t counted = 0;
-        std::uint32_t framesSeen = 0;
-        std::uint32_t informationIndex = 0;
-        // All frames of a transfer go to the transfer's destination, and the transfer counts once.
-        const TransferHandling handling{[&](std::uint8_t* transfer) {
-            for (std::uint32_t k = 0; k < read.FramesPerTransfer; ++k) {
-                const std::uint8_t* frame = frameOf(transfer, k, sizes);
-                if (!raw) {
-                    const FrameTarget target{ring->pDirectBuffer[counted], read.Width, read.Height, read.PixelCode,
-                                             read.SaturationTable, saturation};
-                    placeFrame(plan, frame, sizes, target);
-                }
-                if (dropping->active && dropping->limit > ++framesSeen) {
-                    return true;  // the rest of the transfer goes, and it is not counted
-                }
-                if (dropping->informationBlocks != nullptr) {
-                    copyFrameInformation(dropping->informationBlocks, informationIndex, frame, sizes);
-                }
-                buffers.frameDelivered(transfer);
-            }
-            return ++counted != transfers;
-        }};
-        const TransferChecks checks{streamMarkers(read.FirmwareVersion, read.BytesPerPixel)};
-        if (readTransfers(handle, buffers, sizes.transfer, checks, handling) == TransfersEnd::readFailed) {
-            platform::trace("bBulkReadRes=0x%x, dwRet=%d, stop thread \r\n", 0u, 0u);
-            endExtendedCapture(handle);
-            return 9;
-        }
-        reportTransferFormat(*pParam, read);
-        platform::trace("End of the thread \r\n");
-        endExtendedCapture(handle);
+std::int32_t captureFrame(const char* szCameraName, const CaptureParam* pParam) {
+    platform::trace("Enter the  USBCaptureFrame\r\n");
+    auto index = deviceIndexOfName(szCameraName);
+    if (!index || pParam == nullptr) {
         return 0;
-    });
+    }
+    const std::uint32_t saturation = saturationValue(pParam->pSaturationValue);
+    DeviceState& device = deviceState(*index);
+    ReadParameters& read = device.read;
+    StreamClaim claim(read);
+    if (!claim.held()) {
+        return 0;  // live video or another capture runs
+    }
+    // Every way out gives the device back and releases a stop that waits for it.
+    platform::Event* endEvent = threadEndEvent(*index);
+    claim.setsOnRelease(endEvent);
+    if (!takeCaptureWindow(*index, read, device)) {
+        return 0;
+    }
+    read.SaturationTable = pParam->pSaturationTable;
+    read.hEndEvent = endEvent;
+    if (endEvent != nullptr) {
+        endEvent->reset();
+    }
+    const std::uint32_t frames = pParam->uFrames;
+    if (read.SaturationTable == nullptr || frames == 0 ||
+        !platform::isReadableRange(pParam->pDestinations, sizeof(std::uint8_t*) * frames)) {
+        return 0;
+    }
+    const auto fitting = captureSizes(read);
+    if (!fitting) {
+        return 0;  // no buffer can hold such a transfer
+    }
+    const StreamSizes sizes = *fitting;
+    TransferBuffers buffers(nullptr, sizes.transfer);
+    Device handle(*index);
+    if (buffers.shortage() != BufferShortage::none || !handle.valid() || !startCaptureStream(handle, read)) {
+        return 0;
+    }
+    const FramePlan plan = liveFramePlan(read.BytesPerPixel, read.OutputBits, read.PixelCode, sizes);
+    std::uint32_t counted = 0;
+    const TransferHandling handling{[&](std::uint8_t* transfer) {
+        platform::trace("USBCaptureFrame: Received Good Frame \r\n");
+        for (std::uint32_t k = 0; k < read.FramesPerTransfer; ++k) {
+            const FrameTarget target{pParam->pDestinations[counted], read.Width, read.Height, read.PixelCode,
+                                     read.SaturationTable, saturation};
+            // A destination without room costs its frame; the capture moves on to the next one.
+            if (placeFrame(plan, frameOf(transfer, k, sizes), sizes, target) == FramePlaced::planePart) {
+                continue;
+            }
+            ++counted;
+            platform::trace("USBCaptureFrame: Send a %d frame of %d frames \r\n", counted, frames);
+            if (counted == frames) {
+                return false;
+            }
+        }
+        return true;
+    }};
+    const TransferChecks checks{streamMarkers(read.FirmwareVersion, read.BytesPerPixel), false, nullptr,
+                                "USBCaptureFrame: "};
+    if (readTransfers(handle, buffers, sizes.transfer, checks, handling) == TransfersEnd::readFailed) {
+        // The frames asked for did not all arrive: a failure, whether or not the stop is taken.
+        if (!stopStream(handle)) {
+            platform::trace("USBCaptureFrame unable to stop stream \r\n");
+        }
+        return 0;
+    }
+    if (!stopStream(handle)) {
+        platform::trace("USBCaptureFrame: unable to stop stream \r\n");
+    }
+    return 1;
 }
 
-}  // extern "C"
+std::int32_t captureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
+    platform::trace("Enter the  USBCaptureFrameEx\r\n");
+    auto index = deviceIndexOfName(szCameraName);
+    if (!index) {
+        return 1;
+    }
+    DeviceState& device = deviceState(*index);
+    ReadParameters& read = device.read;
+    if (pParam == nullptr) {
+        return 3;
+    }
+    StreamClaim claim(read);
+    if (!claim.held()) {
+        return 3;
+    }
+    if (!takeCaptureWindow(*index, read, device)) {
+        return 4;
+    }
+    read.SaturationTable = pParam->pSaturationTable;
+    if (read.SaturationTable == nullptr) {
+        return 5;
+    }
+    const std::uint32_t saturation = saturationValue(pParam->pSaturationValue);
+    const std::uint32_t transfers = pParam->uTransfers;
+    DirectBufferRing* ring = pParam->pRing;
+    const auto fitting = captureSizes(read);
+    // No buffer holds sizes beyond 32 bits. The ring gives the raw buffers or the destinations, one per
+    // counted transfer (at most 32).
+    if (!fitting || transfers == 0 || transfers > LINKWELL_MAX_DIRECT_BUFFERS ||
+        !platform::isReadableRange(ring, sizeof(DirectBufferRing))) {
+        return 7;
+    }
+    const StreamSizes sizes = *fitting;
+    const bool raw = pParam->bRawTransfers != 0;
+    if (raw) {
+        platform::trace("USBCaptureFrameEx: Get external buffers \r\n");
+        // Every buffer of the ring receives whole transfers, so every one must have room for them.
+        if (ring->nBuffers == 0 || ring->nBuffers > LINKWELL_MAX_DIRECT_BUFFERS ||
+            firstRingBufferWithoutRoom(*ring, sizes.transfer) < ring->nBuffers) {
+            return 7;
+        }
+    }
+    TransferBuffers buffers(raw ? ring : nullptr, sizes.transfer, RingStep::perFrame);
+    if (buffers.shortage() != BufferShortage::none) {
+        return 7;
+    }
+    const auto dropping = sendCaptureCommand(*index, pParam->pCaptureCommand);
+    if (!dropping) {
+        return 8;
+    }
+    Device handle(*index);
+    if (!handle.valid()) {
+        return 6;
+    }
+    if (!startCaptureStream(handle, read)) {
+        return 8;
+    }
+    const FramePlan plan = liveFramePlan(read.BytesPerPixel, read.OutputBits, read.PixelCode, sizes);
+    std::uint32_t counted = 0;
+    std::uint32_t framesSeen = 0;
+    std::uint32_t informationIndex = 0;
+    // All frames of a transfer go to the transfer's destination, and the transfer counts once.
+    const TransferHandling handling{[&](std::uint8_t* transfer) {
+        for (std::uint32_t k = 0; k < read.FramesPerTransfer; ++k) {
+            const std::uint8_t* frame = frameOf(transfer, k, sizes);
+            if (!raw) {
+                const FrameTarget target{ring->pDirectBuffer[counted], read.Width, read.Height, read.PixelCode,
+                                         read.SaturationTable, saturation};
+                placeFrame(plan, frame, sizes, target);
+            }
+            if (dropping->active && dropping->limit > ++framesSeen) {
+                return true;  // the rest of the transfer goes, and it is not counted
+            }
+            if (dropping->informationBlocks != nullptr) {
+                copyFrameInformation(dropping->informationBlocks, informationIndex, frame, sizes);
+            }
+            buffers.frameDelivered(transfer);
+        }
+        return ++counted != transfers;
+    }};
+    const TransferChecks checks{streamMarkers(read.FirmwareVersion, read.BytesPerPixel)};
+    if (readTransfers(handle, buffers, sizes.transfer, checks, handling) == TransfersEnd::readFailed) {
+        platform::trace("bBulkReadRes=0x%x, dwRet=%d, stop thread \r\n", 0u, 0u);
+        endExtendedCapture(handle);
+        return 9;
+    }
+    reportTransferFormat(*pParam, read);
+    platform::trace("End of the thread \r\n");
+    endExtendedCapture(handle);
+    return 0;
+}
+
+}  // namespace linkwell

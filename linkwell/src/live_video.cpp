@@ -4,10 +4,10 @@
 #include "camera_status.h"
 #include "device_state.h"
 #include "device_table.h"
+#include "entry_points.h"
 #include "linkwell/linkwell.h"
 #include "linkwell/streaming.h"
 #include "packets.h"
-#include "platform/export_guard.h"
 #include "platform/memory_check.h"
 #include "platform/trace.h"
 #include "preset_push.h"
@@ -147,73 +147,61 @@ int32_t startExtended(const char* name, const LiveVideoParamEx* param, LinkwellF
 
 }  // namespace
 
+std::int32_t liveVideoStart(const char* szCameraName, const LiveVideoParam* pParam) {
+    auto index = deviceIndexOfName(szCameraName);
+    if (!index) {
+        return kUnknown;
+    }
+    DeviceState& device = deviceState(*index);
+    if (auto refusal = statusRefusal(*index, device.record, "USBLiveVideoStart")) {
+        return static_cast<int32_t>(*refusal);
+    }
+    if (pParam == nullptr) {
+        return kFailed;
+    }
+    ReadParameters& read = device.read;
+    StreamClaim claim(read);
+    if (!claim.held()) {
+        return kStarted;  // a thread runs already: nothing is touched
+    }
+    if (!programWindowAndShutter(*index, device)) {
+        return kFailed;
+    }
+    takeFormat(read, device, *index);
+    read.SatCoefficient = presetSaturation(device);
+    if (read.PixelCode == kUyvyCode) {
+        read.Width *= 2;
+    }
+    read.SaturationTable = pParam->pSaturationTable;
+    if (read.SaturationTable == nullptr) {
+        return kUnknown;
+    }
+    read.FramesPerTransfer = framesPerTransfer(std::uint64_t{read.Width} * read.Height);
+    read.hNotifyWnd = pParam->hNotifyWnd;
+    read.Destination = pParam->pDestination;
+    read.FramePointerSlot = nullptr;
+    read.Mode = NotifyMode::Message;
+    read.bDirectBuffer = false;
+    return launch(claim, read, *index);
+}
+
+std::int32_t liveVideoStop(const char* szCameraName) {
+    platform::trace("Enter the  USBLiveVideoStop\r\n");
+    auto index = deviceIndexOfName(szCameraName);
+    if (!index) {
+        return 0;
+    }
+    stopReadThread(deviceState(*index).read);
+    return 1;
+}
+
+std::int32_t liveVideoStartEx(const char* szCameraName, const LiveVideoParamEx* pParam) {
+    return startExtended(szCameraName, pParam, nullptr, 0, true);
+}
+
+std::int32_t videoOnCallbackStart(const char* szCameraName, const LiveVideoParamEx* pParam,
+                                  LinkwellFrameCallback pCallback, uintptr_t uUserValue) {
+    return startExtended(szCameraName, pParam, pCallback, uUserValue, false);
+}
+
 }  // namespace linkwell
-
-using namespace linkwell;
-
-extern "C" {
-
-int32_t USBLiveVideoStart(const char* szCameraName, const LiveVideoParam* pParam) {
-    return platform::guarded(0, [&]() -> int32_t {
-        auto index = deviceIndexOfName(szCameraName);
-        if (!index) {
-            return kUnknown;
-        }
-        DeviceState& device = deviceState(*index);
-        if (auto refusal = statusRefusal(*index, device.record, "USBLiveVideoStart")) {
-            return static_cast<int32_t>(*refusal);
-        }
-        if (pParam == nullptr) {
-            return kFailed;
-        }
-        ReadParameters& read = device.read;
-        StreamClaim claim(read);
-        if (!claim.held()) {
-            return kStarted;  // a thread runs already: nothing is touched
-        }
-        if (!programWindowAndShutter(*index, device)) {
-            return kFailed;
-        }
-        takeFormat(read, device, *index);
-        read.SatCoefficient = presetSaturation(device);
-        if (read.PixelCode == kUyvyCode) {
-            read.Width *= 2;
-        }
-        read.SaturationTable = pParam->pSaturationTable;
-        if (read.SaturationTable == nullptr) {
-            return kUnknown;
-        }
-        read.FramesPerTransfer = framesPerTransfer(std::uint64_t{read.Width} * read.Height);
-        read.hNotifyWnd = pParam->hNotifyWnd;
-        read.Destination = pParam->pDestination;
-        read.FramePointerSlot = nullptr;
-        read.Mode = NotifyMode::Message;
-        read.bDirectBuffer = false;
-        return launch(claim, read, *index);
-    });
-}
-
-int32_t USBLiveVideoStop(const char* szCameraName) {
-    return platform::guarded(0, [&]() -> int32_t {
-        platform::trace("Enter the  USBLiveVideoStop\r\n");
-        auto index = deviceIndexOfName(szCameraName);
-        if (!index) {
-            return 0;
-        }
-        stopReadThread(deviceState(*index).read);
-        return 1;
-    });
-}
-
-int32_t USBLiveVideoStartEx(const char* szCameraName, const LiveVideoParamEx* pParam) {
-    return platform::guarded(
-        0, [&]() -> int32_t { return startExtended(szCameraName, pParam, nullptr, 0, true); });
-}
-
-int32_t USBVideoOnCallbackStart(const char* szCameraName, const LiveVideoParamEx* pParam,
-                                LinkwellFrameCallback pCallback, uintptr_t uUserValue) {
-    return platform::guarded(
-        0, [&]() -> int32_t { return startExtended(szCameraName, pParam, pCallback, uUserValue, false); });
-}
-
-}  // extern "C"
