@@ -220,23 +220,23 @@ std::int32_t captureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
     platform::trace("Enter the  USBCaptureFrameEx\r\n");
     auto index = deviceIndexOfName(szCameraName);
     if (!index) {
-        return 1;
+        return LINKWELL_CAPTURE_UNKNOWN_CAMERA;
     }
     DeviceState& device = deviceState(*index);
     ReadParameters& read = device.read;
     if (pParam == nullptr) {
-        return 3;
+        return LINKWELL_CAPTURE_DEVICE_BUSY;
     }
     StreamClaim claim(read);
     if (!claim.held()) {
-        return 3;
+        return LINKWELL_CAPTURE_DEVICE_BUSY;
     }
     if (!takeCaptureWindow(*index, read, device)) {
-        return 4;
+        return LINKWELL_CAPTURE_WINDOW_REFUSED;
     }
     read.SaturationTable = pParam->pSaturationTable;
     if (read.SaturationTable == nullptr) {
-        return 5;
+        return LINKWELL_CAPTURE_NO_SATURATION_TABLE;
     }
     const std::uint32_t saturation = saturationValue(pParam->pSaturationValue);
     const std::uint32_t transfers = pParam->uTransfers;
@@ -246,7 +246,7 @@ std::int32_t captureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
     // counted transfer (at most 32).
     if (!fitting || transfers == 0 || transfers > LINKWELL_MAX_DIRECT_BUFFERS ||
         !platform::isReadableRange(ring, sizeof(DirectBufferRing))) {
-        return 7;
+        return LINKWELL_CAPTURE_NO_BUFFER;
     }
     const StreamSizes sizes = *fitting;
     const bool raw = pParam->bRawTransfers != 0;
@@ -255,23 +255,23 @@ std::int32_t captureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
         // Every buffer of the ring receives whole transfers, so every one must have room for them.
         if (ring->nBuffers == 0 || ring->nBuffers > LINKWELL_MAX_DIRECT_BUFFERS ||
             firstRingBufferWithoutRoom(*ring, sizes.transfer) < ring->nBuffers) {
-            return 7;
+            return LINKWELL_CAPTURE_NO_BUFFER;
         }
     }
     TransferBuffers buffers(raw ? ring : nullptr, sizes.transfer, RingStep::perFrame);
     if (buffers.shortage() != BufferShortage::none) {
-        return 7;
+        return LINKWELL_CAPTURE_NO_BUFFER;
     }
     const auto dropping = sendCaptureCommand(*index, pParam->pCaptureCommand);
     if (!dropping) {
-        return 8;
+        return LINKWELL_CAPTURE_START_REFUSED;
     }
     Device handle(*index);
     if (!handle.valid()) {
-        return 6;
+        return LINKWELL_CAPTURE_NO_DEVICE;
     }
     if (!startCaptureStream(handle, read)) {
-        return 8;
+        return LINKWELL_CAPTURE_START_REFUSED;
     }
     const FramePlan plan = liveFramePlan(read.BytesPerPixel, read.OutputBits, read.PixelCode, sizes);
     std::uint32_t counted = 0;
@@ -300,12 +300,12 @@ std::int32_t captureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
     if (readTransfers(handle, buffers, sizes.transfer, checks, handling) == TransfersEnd::readFailed) {
         platform::trace("bBulkReadRes=0x%x, dwRet=%d, stop thread \r\n", 0u, 0u);
         endExtendedCapture(handle);
-        return 9;
+        return LINKWELL_CAPTURE_READ_FAILED;
     }
     reportTransferFormat(*pParam, read);
     platform::trace("End of the thread \r\n");
     endExtendedCapture(handle);
-    return 0;
+    return LINKWELL_CAPTURE_DONE;
 }
 
 }  // namespace linkwell

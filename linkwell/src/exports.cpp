@@ -69,7 +69,8 @@ int32_t USBCaptureFrame(const char* szCameraName, const CaptureParam* pParam) {
 }
 
 int32_t USBCaptureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
-    return platform::guarded(7, [&] { return linkwell::captureFrameEx(szCameraName, pParam); });
+    return platform::guarded(LINKWELL_CAPTURE_NO_BUFFER,
+                             [&] { return linkwell::captureFrameEx(szCameraName, pParam); });
 }
 
 int32_t USBControlLink(const CameraDescriptor* pDescriptor) {

@@ -22,8 +22,6 @@ namespace {
 
 constexpr std::uint32_t kUyvyCode = 10;
 
-enum StartResult : int32_t { kFailed = 0, kStarted = 1, kUnknown = 2, kNotReady = 3 };
-
 // Programs the camera window from the scan area, then the shutter of the current preset, clamped to the
 // shutter maximum (the clamped value is written back into the preset).
 bool programWindowAndShutter(int index, DeviceState& device) {
@@ -54,10 +52,10 @@ int32_t launch(StreamClaim& claim, ReadParameters& read, int index) {
         read.hEndEvent->reset();
     }
     if (!startReadThread(read)) {
-        return kFailed;
+        return LINKWELL_START_FAILED;
     }
     claim.handOver();
-    return kStarted;
+    return LINKWELL_STARTED;
 }
 
 // The caller's ring, when it describes 1 to 32 buffers: every buffer must have room for a transfer.
@@ -87,30 +85,30 @@ int32_t startExtended(const char* name, const LiveVideoParamEx* param, LinkwellF
     platform::trace(eventMode ? "Enter the  USBLiveVideoStartEx\r\n" : "Enter the  USBVideoOnCallback\r\n");
     auto index = deviceIndexOfName(name);
     if (!index) {
-        return kUnknown;
+        return LINKWELL_START_INVALID;
     }
     DeviceState& device = deviceState(*index);
     if (auto refusal = statusRefusal(*index, device.record, eventMode ? caller : nullptr)) {
         return static_cast<int32_t>(*refusal);
     }
     if (param == nullptr) {
-        return kFailed;
+        return LINKWELL_START_FAILED;
     }
     ReadParameters& read = device.read;
     StreamClaim claim(read);
     if (!claim.held()) {
-        return kStarted;
+        return LINKWELL_STARTED;
     }
     if (eventMode && param->hFrameEvent == 0) {
-        return kUnknown;
+        return LINKWELL_START_INVALID;
     }
     platform::trace("%s: ImgWidth = %d, ImgHeight = %d  \r\n", caller, device.scanArea.Width, device.scanArea.Height);
     if (!programWindowAndShutter(*index, device)) {
         platform::trace("%s: SetCameraWindow failed  \r\n", caller);
-        return kFailed;
+        return LINKWELL_START_FAILED;
     }
     if (!eventMode && callback == nullptr) {
-        return kUnknown;
+        return LINKWELL_START_INVALID;
     }
     takeFormat(read, device, *index);
     read.SatCoefficient = presetSaturation(device);
@@ -126,7 +124,7 @@ int32_t startExtended(const char* name, const LiveVideoParamEx* param, LinkwellF
         framesPerTransfer(std::uint64_t{device.scanArea.Width} * read.Height * read.BytesPerPixel);
     read.SaturationTable = param->pSaturationTable;
     if (read.SaturationTable == nullptr) {
-        return kFailed;
+        return LINKWELL_START_FAILED;
     }
     read.Destination = param->pDestination;
     read.DirectBuffers = param->pDirectBuffers;
@@ -134,11 +132,11 @@ int32_t startExtended(const char* name, const LiveVideoParamEx* param, LinkwellF
     const auto sizes =
         streamSizes(read.Width, read.Height, read.BytesPerPixel, read.FramesPerTransfer, read.PixelCode);
     if (!sizes) {
-        return kFailed;  // no buffer can hold such a transfer
+        return LINKWELL_START_FAILED;  // no buffer can hold such a transfer
     }
     switch (checkRing(param->pDirectBuffers, sizes->transfer, caller, *index, read)) {
         case Ring::NoRoom:
-            return kFailed;
+            return LINKWELL_START_FAILED;
         case Ring::Direct: read.bDirectBuffer = true; break;
         case Ring::Internal: read.bDirectBuffer = false; break;
     }
@@ -150,22 +148,22 @@ int32_t startExtended(const char* name, const LiveVideoParamEx* param, LinkwellF
 std::int32_t liveVideoStart(const char* szCameraName, const LiveVideoParam* pParam) {
     auto index = deviceIndexOfName(szCameraName);
     if (!index) {
-        return kUnknown;
+        return LINKWELL_START_INVALID;
     }
     DeviceState& device = deviceState(*index);
     if (auto refusal = statusRefusal(*index, device.record, "USBLiveVideoStart")) {
         return static_cast<int32_t>(*refusal);
     }
     if (pParam == nullptr) {
-        return kFailed;
+        return LINKWELL_START_FAILED;
     }
     ReadParameters& read = device.read;
     StreamClaim claim(read);
     if (!claim.held()) {
-        return kStarted;  // a thread runs already: nothing is touched
+        return LINKWELL_STARTED;  // a thread runs already: nothing is touched
     }
     if (!programWindowAndShutter(*index, device)) {
-        return kFailed;
+        return LINKWELL_START_FAILED;
     }
     takeFormat(read, device, *index);
     read.SatCoefficient = presetSaturation(device);
@@ -174,7 +172,7 @@ std::int32_t liveVideoStart(const char* szCameraName, const LiveVideoParam* pPar
     }
     read.SaturationTable = pParam->pSaturationTable;
     if (read.SaturationTable == nullptr) {
-        return kUnknown;
+        return LINKWELL_START_INVALID;
     }
     read.FramesPerTransfer = framesPerTransfer(std::uint64_t{read.Width} * read.Height);
     read.hNotifyWnd = pParam->hNotifyWnd;
