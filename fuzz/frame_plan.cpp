@@ -12,8 +12,8 @@
 
 #include "convert/pixel_convert.h"
 #include "fuzz_input.h"
-#include "read_thread.h"
 #include "stream_plan.h"
+#include "transfers.h"
 
 namespace {
 

@@ -1,6 +1,11 @@
 // The backend behind the exports: the camera set (loaded at first need), the client windows, and every
 // export's work on the caller's pointers and records. Every pointer from the caller is checked against
 // the process's mappings before it is read or written.
+//
+// Threads: the exports call it from any application thread. The camera set is loaded once, under
+// loaded_, by the first call that needs it and is not changed afterwards; lock_ guards the client
+// windows. A running stream works on a thread of its own (see frame_stream.h) and reaches the caller
+// only through the destination memory, the saturation pair and the announcement it was started with.
 #pragma once
 
 #include <cstdint>

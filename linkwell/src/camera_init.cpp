@@ -7,9 +7,9 @@
 
 #include "camera_status.h"
 #include "device_table.h"
+#include "entry_points.h"
 #include "flash.h"
 #include "linkwell/linkwell.h"
-#include "platform/export_guard.h"
 #include "platform/trace.h"
 #include "preset_push.h"
 #include "process_attach.h"
@@ -49,47 +49,43 @@ bool presetBlockUsable(DeviceState& device, std::span<const std::uint8_t> block)
     return format && *format < usableFormatCount(device.record);
 }
 
-}  // namespace linkwell
-
-using namespace linkwell;
-
-extern "C" uint32_t USBInitDevice(const char* szCameraName) {
-    return platform::guarded(0, [&]() -> uint32_t {
-        auto index = deviceIndexOfName(szCameraName);
-        if (!index) {
-            return 0;
-        }
-        DeviceState& device = deviceState(*index);
-        if (auto refusal = statusRefusal(*index, device.record)) {
-            return *refusal;
-        }
-        const bool sameCamera = strncasecmp(szCameraName, device.record.Descriptor.szName, 255) == 0;
-        if (sameCamera && !reloadRequested(*index)) {
-            return LINKWELL_INIT_DONE;
-        }
-        if (!sameCamera && !readFlash(*index, kRecordBlock, sizeof(CameraDataRecord),
-                                      reinterpret_cast<std::uint8_t*>(&device.record))) {
-            return 0;
-        }
-        auto flash = device.flash();
-        if (!readFlash(*index, kPresetBlock, static_cast<std::uint32_t>(flash.size()), flash.data())) {
-            return 0;
-        }
-        if (!presetBlockUsable(device, flash)) {
-            platform::trace("USBInitDevice: the preset block of %.252s is unusable\r\n", szCameraName);
-            return 0;
-        }
-        std::copy(flash.begin(), flash.end(), device.working().begin());
-        storeCameraName(device.record.Descriptor, szCameraName);
-        const int preset = device.currentPreset();
-        applyPresetToRecord(device, preset);
-        if (!sendPush(*index, presetPushCommands(device, preset, PushPlan::Initialise),
-                      [](const PushCommand&) {})) {
-            return 0;
-        }
-        clearReload(*index);
-        // A read thread that a stop stopped waiting for still owns the device until its read returns.
-        device.read.readyUnlessAThreadLives();
+std::uint32_t initDevice(const char* szCameraName) {
+    auto index = deviceIndexOfName(szCameraName);
+    if (!index) {
+        return 0;
+    }
+    DeviceState& device = deviceState(*index);
+    if (auto refusal = statusRefusal(*index, device.record)) {
+        return *refusal;
+    }
+    const bool sameCamera = strncasecmp(szCameraName, device.record.Descriptor.szName, 255) == 0;
+    if (sameCamera && !reloadRequested(*index)) {
         return LINKWELL_INIT_DONE;
-    });
+    }
+    if (!sameCamera && !readFlash(*index, kRecordBlock, sizeof(CameraDataRecord),
+                                  reinterpret_cast<std::uint8_t*>(&device.record))) {
+        return 0;
+    }
+    auto flash = device.flash();
+    if (!readFlash(*index, kPresetBlock, static_cast<std::uint32_t>(flash.size()), flash.data())) {
+        return 0;
+    }
+    if (!presetBlockUsable(device, flash)) {
+        platform::trace("USBInitDevice: the preset block of %.252s is unusable\r\n", szCameraName);
+        return 0;
+    }
+    std::copy(flash.begin(), flash.end(), device.working().begin());
+    storeCameraName(device.record.Descriptor, szCameraName);
+    const int preset = device.currentPreset();
+    applyPresetToRecord(device, preset);
+    if (!sendPush(*index, presetPushCommands(device, preset, PushPlan::Initialise),
+                  [](const PushCommand&) {})) {
+        return 0;
+    }
+    clearReload(*index);
+    // A read thread that a stop stopped waiting for still owns the device until its read returns.
+    device.read.readyUnlessAThreadLives();
+    return LINKWELL_INIT_DONE;
 }
+
+}  // namespace linkwell

@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "entry_points.h"
 #include "platform/export_guard.h"
 #include "platform/ipc/event.h"
 #include "platform/ipc/message_window.h"
@@ -144,118 +145,104 @@ std::string changeEventName(std::uint32_t processId) {
     return "PNPFunctionUSBEvent_Process-" + std::to_string(processId) + "_";
 }
 
-}  // namespace linkwell
-
-using namespace linkwell;
-
-extern "C" {
-
-int32_t USBRegisterClient(LinkwellWindow hWnd) {
-    return platform::guarded(0, [&]() -> int32_t {
-        std::uint32_t helperWindow = waitForHelperWindow(100);
-        if (helperWindow == 0) {
-            return 0;
+std::int32_t registerClient(LinkwellWindow hWnd) {
+    std::uint32_t helperWindow = waitForHelperWindow(100);
+    if (helperWindow == 0) {
+        return 0;
+    }
+    if (hWnd != 0) {
+        platform::trace("Send  WM_REGISTER_CLIENT about hWnd=0x%x\r\n", hWnd);
+        const std::optional<std::intptr_t> camerasPresent =
+            platform::sendMessage(helperWindow, WM_REGISTER_CLIENT, 0, static_cast<std::intptr_t>(hWnd));
+        // Posted here, after the registration, and merged with a device change already waiting for the
+        // window: the camera API registers one window with both buses, and each bus announces the
+        // cameras it has, but the window is to hear of them once.
+        if (camerasPresent.value_or(0) == 1) {
+            platform::postMessageOnce(hWnd, LINKWELL_WM_DEVICE_CHANGE, 0, 0);
         }
-        if (hWnd != 0) {
-            platform::trace("Send  WM_REGISTER_CLIENT about hWnd=0x%x\r\n", hWnd);
-            const std::optional<std::intptr_t> camerasPresent =
-                platform::sendMessage(helperWindow, WM_REGISTER_CLIENT, 0, static_cast<std::intptr_t>(hWnd));
-            // Posted here, after the registration, and merged with a device change already waiting for the
-            // window: the camera API registers one window with both buses, and each bus announces the
-            // cameras it has, but the window is to hear of them once.
-            if (camerasPresent.value_or(0) == 1) {
-                platform::postMessageOnce(hWnd, LINKWELL_WM_DEVICE_CHANGE, 0, 0);
-            }
-        }
-        return 1;
-    });
+    }
+    return 1;
 }
 
-int32_t USBDeRegisterClient(LinkwellWindow hWnd) {
-    return platform::guarded(0, [&]() -> int32_t {
-        if (SharedData* data = sharedData()) {
-            if (std::uint32_t helperWindow = loadShared(data->g_hWnd)) {
-                platform::sendMessage(helperWindow, WM_DEREGISTER_CLIENT, 0,
-                                      static_cast<std::intptr_t>(hWnd));
-            }
+std::int32_t deRegisterClient(LinkwellWindow hWnd) {
+    if (SharedData* data = sharedData()) {
+        if (std::uint32_t helperWindow = loadShared(data->g_hWnd)) {
+            platform::sendMessage(helperWindow, WM_DEREGISTER_CLIENT, 0,
+                                  static_cast<std::intptr_t>(hWnd));
         }
-        return 1;
-    });
+    }
+    return 1;
 }
 
-int32_t USBRegisterPNPFunction(LinkwellChangeFunction pFunction, uintptr_t uUserValue) {
-    return platform::guarded(0, [&]() -> int32_t {
-        if (waitForHelperWindow(1000) == 0) {
-            return 0;
+std::int32_t registerPnpFunction(LinkwellChangeFunction pFunction, uintptr_t uUserValue) {
+    if (waitForHelperWindow(1000) == 0) {
+        return 0;
+    }
+    ContextSlot& slot = contextSlot();
+    std::lock_guard guard(slot.lock);
+    std::unique_ptr<ChangeContext>& context = slot.context;
+    if (pFunction == nullptr) {
+        if (context) {
+            std::lock_guard inner(context->lock);
+            context->function = nullptr;
+            context->changed = true;
         }
-        ContextSlot& slot = contextSlot();
-        std::lock_guard guard(slot.lock);
-        std::unique_ptr<ChangeContext>& context = slot.context;
-        if (pFunction == nullptr) {
-            if (context) {
-                std::lock_guard inner(context->lock);
-                context->function = nullptr;
-                context->changed = true;
-            }
+        return 1;
+    }
+    if (!context) {
+        context = std::make_unique<ChangeContext>();
+    }
+    {
+        std::lock_guard inner(context->lock);
+        context->function = pFunction;
+        context->userValue = uUserValue;
+        if (context->running) {
+            context->changed = true;
             return 1;
         }
-        if (!context) {
-            context = std::make_unique<ChangeContext>();
-        }
-        {
-            std::lock_guard inner(context->lock);
-            context->function = pFunction;
-            context->userValue = uUserValue;
-            if (context->running) {
-                context->changed = true;
-                return 1;
-            }
-            context->changed = false;
-            context->running = true;
-        }
-        if (context->thread.joinable()) {
-            context->thread.join();  // a thread that ended by itself (its event could not be had)
-        }
-        try {
-            context->thread = std::thread(notificationThread, std::ref(*context));
-        } catch (...) {  // no thread, or no memory for one: a later registration tries again
-            context->running = false;
-            return 0;
-        }
-        platform::trace("USBRegisterPNPFunction: hThread = %x\r\n", 1u);
-        return 1;
-    });
+        context->changed = false;
+        context->running = true;
+    }
+    if (context->thread.joinable()) {
+        context->thread.join();  // a thread that ended by itself (its event could not be had)
+    }
+    try {
+        context->thread = std::thread(notificationThread, std::ref(*context));
+    } catch (...) {  // no thread, or no memory for one: a later registration tries again
+        context->running = false;
+        return 0;
+    }
+    platform::trace("USBRegisterPNPFunction: hThread = %x\r\n", 1u);
+    return 1;
 }
 
-int32_t PNPFunctionThreadStop(void) {
-    return platform::guarded(0, [&]() -> int32_t {
-        std::unique_ptr<ChangeContext> stopping;
+std::int32_t stopPnpFunctionThread() {
+    std::unique_ptr<ChangeContext> stopping;
+    {
+        ContextSlot& slot = contextSlot();
+        std::lock_guard guard(slot.lock);
+        stopping = std::move(slot.context);
+    }
+    if (stopping) {
         {
-            ContextSlot& slot = contextSlot();
-            std::lock_guard guard(slot.lock);
-            stopping = std::move(slot.context);
-        }
-        if (stopping) {
-            {
-                std::lock_guard inner(stopping->lock);
-                stopping->stop = true;
-                if (stopping->event) {
-                    stopping->event->set();
-                }
-            }
-            if (stopping->thread.joinable() && stopping->thread.get_id() == std::this_thread::get_id()) {
-                // The change function itself stops its thread: the thread ends once the function has
-                // returned and frees its context then.
-                stopping->thread.detach();
-                std::lock_guard inner(stopping->lock);
-                stopping->freedByThread = true;
-                stopping.release();
-            } else if (stopping->thread.joinable()) {
-                stopping->thread.join();
+            std::lock_guard inner(stopping->lock);
+            stopping->stop = true;
+            if (stopping->event) {
+                stopping->event->set();
             }
         }
-        return 1;
-    });
+        if (stopping->thread.joinable() && stopping->thread.get_id() == std::this_thread::get_id()) {
+            // The change function itself stops its thread: the thread ends once the function has
+            // returned and frees its context then.
+            stopping->thread.detach();
+            std::lock_guard inner(stopping->lock);
+            stopping->freedByThread = true;
+            stopping.release();
+        } else if (stopping->thread.joinable()) {
+            stopping->thread.join();
+        }
+    }
+    return 1;
 }
 
-}  // extern "C"
+}  // namespace linkwell

@@ -5,10 +5,10 @@
 
 #include "device_state.h"
 #include "device_table.h"
+#include "entry_points.h"
 #include "flash.h"
 #include "linkwell/linkwell.h"
 #include "linkwell/records.h"
-#include "platform/export_guard.h"
 #include "platform/trace.h"
 #include "process_attach.h"
 #include "shared_data.h"
@@ -32,77 +32,65 @@ void appendIndexSuffix(CameraDescriptor& descriptor, int index) {
 
 }  // namespace
 
+void getSupportedDeviceList(LinkwellDeviceList* pList) {
+    if (pList == nullptr) {
+        return;
+    }
+    int count = enumerateDevices();
+    std::unique_ptr<CameraDataRecord> record(new (std::nothrow) CameraDataRecord);
+    if (!record) {
+        return;  // the list stays untouched
+    }
+    // From here the count holds the entries written so far, whatever ends the listing early.
+    pList->uCount = 0;
+    std::uint32_t listed = 0;
+    for (int index = 0; index < count; ++index) {
+        if (!readFlash(index, kRecordBlock, sizeof(CameraDataRecord),
+                       reinterpret_cast<std::uint8_t*>(record.get()))) {
+            continue;
+        }
+        if (SharedData* data = sharedData()) {
+            storeShared(data->bPresence[index], 1);
+        }
+        appendIndexSuffix(record->Descriptor, index);
+        std::memcpy(&pList->Devices[listed], &record->Descriptor, sizeof(CameraDescriptor));
+        pList->uCount = ++listed;
+    }
+}
+
+std::int32_t getUrgentInfo(const char* szCameraName, uint32_t* puFirmwareVersion) {
+    auto index = deviceIndexOfName(szCameraName);
+    if (!index) {
+        return 2;
+    }
+    if (puFirmwareVersion == nullptr) {
+        return 0;
+    }
+    *puFirmwareVersion = deviceState(*index).record.uFirmwareVersion;
+    return 1;
+}
+
+std::int32_t readDeviceParams(const CameraDescriptor* pDescriptor, CameraDataRecord* pRecord) {
+    auto index = pDescriptor != nullptr ? deviceIndexOfName(pDescriptor->szName) : std::nullopt;
+    if (!index) {
+        platform::trace("USBReadDeviceParams: failed get index from %.252s \r\n",
+                        pDescriptor != nullptr ? pDescriptor->szName : "");
+        return 0;
+    }
+    if (pRecord == nullptr) {
+        return 0;
+    }
+    DeviceState& device = deviceState(*index);
+    *pRecord = device.record;
+    // Only the copy carries the current scan area and preset index.
+    if (pRecord->uCurrentFormat < LINKWELL_MAX_FORMATS) {
+        FormatEntry& current = pRecord->Formats[pRecord->uCurrentFormat];
+        current.uHeight = device.scanArea.Height;
+        current.uWidth = device.scanArea.Width;
+        current.uPosition = device.scanArea.Left << 16 | (device.scanArea.Top & 0xFFFF);
+    }
+    pRecord->uCurrentPreset = device.workingCopy[0];
+    return 1;
+}
+
 }  // namespace linkwell
-
-using namespace linkwell;
-
-extern "C" {
-
-void USBGetSuppDeviceList(LinkwellDeviceList* pList) {
-    platform::guarded([&] {
-        if (pList == nullptr) {
-            return;
-        }
-        int count = enumerateDevices();
-        std::unique_ptr<CameraDataRecord> record(new (std::nothrow) CameraDataRecord);
-        if (!record) {
-            return;  // the list stays untouched
-        }
-        // From here the count holds the entries written so far, whatever ends the listing early.
-        pList->uCount = 0;
-        std::uint32_t listed = 0;
-        for (int index = 0; index < count; ++index) {
-            if (!readFlash(index, kRecordBlock, sizeof(CameraDataRecord),
-                           reinterpret_cast<std::uint8_t*>(record.get()))) {
-                continue;
-            }
-            if (SharedData* data = sharedData()) {
-                storeShared(data->bPresence[index], 1);
-            }
-            appendIndexSuffix(record->Descriptor, index);
-            std::memcpy(&pList->Devices[listed], &record->Descriptor, sizeof(CameraDescriptor));
-            pList->uCount = ++listed;
-        }
-    });
-}
-
-int32_t USBGetUrgentInfo(const char* szCameraName, uint32_t* puFirmwareVersion) {
-    return platform::guarded(0, [&]() -> int32_t {
-        auto index = deviceIndexOfName(szCameraName);
-        if (!index) {
-            return 2;
-        }
-        if (puFirmwareVersion == nullptr) {
-            return 0;
-        }
-        *puFirmwareVersion = deviceState(*index).record.uFirmwareVersion;
-        return 1;
-    });
-}
-
-int32_t USBReadDeviceParams(const CameraDescriptor* pDescriptor, CameraDataRecord* pRecord) {
-    return platform::guarded(0, [&]() -> int32_t {
-        auto index = pDescriptor != nullptr ? deviceIndexOfName(pDescriptor->szName) : std::nullopt;
-        if (!index) {
-            platform::trace("USBReadDeviceParams: failed get index from %.252s \r\n",
-                            pDescriptor != nullptr ? pDescriptor->szName : "");
-            return 0;
-        }
-        if (pRecord == nullptr) {
-            return 0;
-        }
-        DeviceState& device = deviceState(*index);
-        *pRecord = device.record;
-        // Only the copy carries the current scan area and preset index.
-        if (pRecord->uCurrentFormat < LINKWELL_MAX_FORMATS) {
-            FormatEntry& current = pRecord->Formats[pRecord->uCurrentFormat];
-            current.uHeight = device.scanArea.Height;
-            current.uWidth = device.scanArea.Width;
-            current.uPosition = device.scanArea.Left << 16 | (device.scanArea.Top & 0xFFFF);
-        }
-        pRecord->uCurrentPreset = device.workingCopy[0];
-        return 1;
-    });
-}
-
-}  // extern "C"

@@ -5,9 +5,9 @@
 
 #include "device_state.h"
 #include "device_table.h"
+#include "entry_points.h"
 #include "linkwell/linkwell.h"
 #include "packets.h"
-#include "platform/export_guard.h"
 #include "platform/trace.h"
 #include "preset_push.h"
 
@@ -95,145 +95,122 @@ FeatureRule featureRule(std::uint32_t identifier) {
     return unknown;
 }
 
-}  // namespace linkwell
-
-using namespace linkwell;
-
-extern "C" {
-
-int32_t USBSetCameraFeature(const char* szCameraName, uint32_t uFeature, uint32_t uValue) {
-    return platform::guarded(0, [&]() -> int32_t {
-        auto index = deviceIndexOfName(szCameraName);
-        if (!index) {
-            return 0;
-        }
-        DeviceState& device = deviceState(*index);
-        const FeatureRule rule = featureRule(uFeature);
-        if (rule.rangeChecked && !inRange(uValue, *featureInquiry(device.record, uFeature))) {
-            return 0;
-        }
-        if (uFeature == kBitsId && uValue > kMaxBits) {
-            return 0;
-        }
-        if (rule.sent && !sendValue(*index, kCmdSetValue, uFeature, uValue)) {
-            return 0;
-        }
-        if (rule.field && storesValue(rule, device)) {
-            storeValue(device, *rule.field, uValue);
-        }
-        if (uFeature == kSaturationId) {
-            device.read.SatCoefficient = uValue;
-        }
-        if (rule.outputBit >= 0) {
-            std::uint32_t outputs = storedValue(device, F::uiStateComplete) & ~(1u << rule.outputBit);
-            storeValue(device, F::uiStateComplete, outputs | (uValue & 1u) << rule.outputBit);
-        }
-        return 1;
-    });
-}
-
-int32_t USBGetCameraFeature(const char* szCameraName, uint32_t uFeature, uint32_t* puValue) {
-    return platform::guarded(0, [&]() -> int32_t {
-        auto index = deviceIndexOfName(szCameraName);
-        if (!index || puValue == nullptr) {
-            return 0;
-        }
-        DeviceState& device = deviceState(*index);
-        const FeatureRule rule = featureRule(uFeature);
-        switch (rule.read) {
-            case R::Stored:
-                *puValue = storedValue(device, *rule.field);
-                return 1;
-            case R::StoredFromFirmware2:
-                if (device.record.uFirmwareVersion >= 2) {
-                    *puValue = storedValue(device, *rule.field);
-                }
-                return 1;
-            case R::StoredExtendedElseZero:
-                if (device.layout() == PresetLayout::Extended) {
-                    *puValue = storedValue(device, *rule.field);
-                } else {
-                    platform::trace(
-                        "USBGetCameraFeature: Frames Exposure is not implemented in surrent SW version= %d "
-                        "\r\n",
-                        device.record.uFirmwareVersion);
-                    *puValue = 0;
-                }
-                return 1;
-            case R::StreamRunning:
-                *puValue = device.read.bStopped ? 0 : 1;
-                return 1;
-            case R::FlashPresetIndex:
-                *puValue = device.flashCopy[0];
-                return 1;
-            case R::WorkingPresetIndex:
-                *puValue = device.workingCopy[0];
-                return 1;
-            case R::Bits: {
-                std::uint32_t bits = storedValue(device, F::Bits);
-                *puValue = bits == kMaxBits ? 2 : bits;
-                return 1;
-            }
-            case R::InputSignals: {
-                auto answer = cameraValue(*index, kInputSignalsId);
-                if (!answer) {
-                    return 0;
-                }
-                *puValue = (*answer >> 8) & 0xFF;
-                return 1;
-            }
-            case R::Camera: {
-                auto answer = cameraValue(*index, uFeature);
-                if (!answer) {
-                    return 0;
-                }
-                *puValue = *answer;
-                return 1;
-            }
-        }
+std::int32_t setCameraFeature(const char* szCameraName, uint32_t uFeature, uint32_t uValue) {
+    auto index = deviceIndexOfName(szCameraName);
+    if (!index) {
         return 0;
-    });
+    }
+    DeviceState& device = deviceState(*index);
+    const FeatureRule rule = featureRule(uFeature);
+    if (rule.rangeChecked && !inRange(uValue, *featureInquiry(device.record, uFeature))) {
+        return 0;
+    }
+    if (uFeature == kBitsId && uValue > kMaxBits) {
+        return 0;
+    }
+    if (rule.sent && !sendValue(*index, kCmdSetValue, uFeature, uValue)) {
+        return 0;
+    }
+    if (rule.field && storesValue(rule, device)) {
+        storeValue(device, *rule.field, uValue);
+    }
+    if (uFeature == kSaturationId) {
+        device.read.SatCoefficient = uValue;
+    }
+    if (rule.outputBit >= 0) {
+        std::uint32_t outputs = storedValue(device, F::uiStateComplete) & ~(1u << rule.outputBit);
+        storeValue(device, F::uiStateComplete, outputs | (uValue & 1u) << rule.outputBit);
+    }
+    return 1;
 }
 
-int32_t USBSetOnOffFeature(const char* szCameraName, uint32_t uFeature, uint32_t uValue) {
-    return platform::guarded(0, [&]() -> int32_t {
-        auto index = deviceIndexOfName(szCameraName);
-        if (!index || !sendValue(*index, kCmdSetOnOff, uFeature, uValue)) {
-            return 0;
+std::int32_t getCameraFeature(const char* szCameraName, uint32_t uFeature, uint32_t* puValue) {
+    auto index = deviceIndexOfName(szCameraName);
+    if (!index || puValue == nullptr) {
+        return 0;
+    }
+    DeviceState& device = deviceState(*index);
+    const FeatureRule rule = featureRule(uFeature);
+    switch (rule.read) {
+        case R::Stored:
+            *puValue = storedValue(device, *rule.field);
+            return 1;
+        case R::StoredFromFirmware2:
+            if (device.record.uFirmwareVersion >= 2) {
+                *puValue = storedValue(device, *rule.field);
+            }
+            return 1;
+        case R::StoredExtendedElseZero:
+            if (device.layout() == PresetLayout::Extended) {
+                *puValue = storedValue(device, *rule.field);
+            } else {
+                platform::trace(
+                    "USBGetCameraFeature: Frames Exposure is not implemented in surrent SW version= %d "
+                    "\r\n",
+                    device.record.uFirmwareVersion);
+                *puValue = 0;
+            }
+            return 1;
+        case R::StreamRunning:
+            *puValue = device.read.bStopped ? 0 : 1;
+            return 1;
+        case R::FlashPresetIndex:
+            *puValue = device.flashCopy[0];
+            return 1;
+        case R::WorkingPresetIndex:
+            *puValue = device.workingCopy[0];
+            return 1;
+        case R::Bits: {
+            std::uint32_t bits = storedValue(device, F::Bits);
+            *puValue = bits == kMaxBits ? 2 : bits;
+            return 1;
         }
-        if (uFeature == TRIGGER_MODE) {
-            platform::trace("%s Set ON_OFF_FEATURE  TRIGGER_MODE  = %d \r\n", szCameraName, uValue);
-            storeValue(deviceState(*index), F::TriggerMode, uValue);
+        case R::InputSignals: {
+            auto answer = cameraValue(*index, kInputSignalsId);
+            if (!answer) {
+                return 0;
+            }
+            *puValue = (*answer >> 8) & 0xFF;
+            return 1;
         }
-        return 1;
-    });
-}
-
-int32_t USBGetOnOffFeature(const char* szCameraName, uint32_t uFeature, uint32_t* puValue) {
-    return platform::guarded(0, [&]() -> int32_t {
-        auto index = deviceIndexOfName(szCameraName);
-        if (!index) {
-            return 0;
+        case R::Camera: {
+            auto answer = cameraValue(*index, uFeature);
+            if (!answer) {
+                return 0;
+            }
+            *puValue = *answer;
+            return 1;
         }
-        if (uFeature == TRIGGER_MODE && puValue != nullptr) {
-            *puValue = storedValue(deviceState(*index), F::TriggerMode);
-        }
-        return 1;
-    });
-}
-
-int32_t USBSetAutoFeature(const char* szCameraName, uint32_t uFeature, uint32_t uValue) {
-    return platform::guarded(0, [&]() -> int32_t {
-        auto index = deviceIndexOfName(szCameraName);
-        return index && sendValue(*index, kCmdSetAuto, uFeature, uValue) ? 1 : 0;
-    });
-}
-
-int32_t USBGetAutoFeature(const char* /*szCameraName*/, uint32_t /*uFeature*/, uint32_t* puValue) {
-    if (puValue != nullptr) {
-        *puValue = 0;
     }
     return 0;
 }
 
-}  // extern "C"
+std::int32_t setOnOffFeature(const char* szCameraName, uint32_t uFeature, uint32_t uValue) {
+    auto index = deviceIndexOfName(szCameraName);
+    if (!index || !sendValue(*index, kCmdSetOnOff, uFeature, uValue)) {
+        return 0;
+    }
+    if (uFeature == TRIGGER_MODE) {
+        platform::trace("%s Set ON_OFF_FEATURE  TRIGGER_MODE  = %d \r\n", szCameraName, uValue);
+        storeValue(deviceState(*index), F::TriggerMode, uValue);
+    }
+    return 1;
+}
+
+std::int32_t getOnOffFeature(const char* szCameraName, uint32_t uFeature, uint32_t* puValue) {
+    auto index = deviceIndexOfName(szCameraName);
+    if (!index) {
+        return 0;
+    }
+    if (uFeature == TRIGGER_MODE && puValue != nullptr) {
+        *puValue = storedValue(deviceState(*index), F::TriggerMode);
+    }
+    return 1;
+}
+
+std::int32_t setAutoFeature(const char* szCameraName, uint32_t uFeature, uint32_t uValue) {
+    auto index = deviceIndexOfName(szCameraName);
+    return index && sendValue(*index, kCmdSetAuto, uFeature, uValue) ? 1 : 0;
+}
+
+}  // namespace linkwell

@@ -8,7 +8,6 @@
 #include "device_table.h"
 #include "linkwell/linkwell.h"
 #include "packets.h"
-#include "platform/export_guard.h"
 #include "platform/pause.h"
 #include "platform/trace.h"
 
@@ -109,17 +108,3 @@ bool writeFlash(int index, std::uint32_t block, std::uint32_t size, const std::u
 }
 
 }  // namespace linkwell
-
-extern "C" {
-
-int32_t ReadDataFromFlash(int8_t BusIndex, uint32_t uBlock, uint32_t uSize, uint8_t* pBuffer) {
-    return platform::guarded(
-        0, [&]() -> int32_t { return linkwell::readFlash(BusIndex, uBlock, uSize, pBuffer) ? 1 : 0; });
-}
-
-int32_t WriteDataToFlash(int8_t BusIndex, uint32_t uBlock, uint32_t uSize, const uint8_t* pData) {
-    return platform::guarded(
-        0, [&]() -> int32_t { return linkwell::writeFlash(BusIndex, uBlock, uSize, pData) ? 1 : 0; });
-}
-
-}  // extern "C"

@@ -10,8 +10,8 @@
 #include "client_registration.h"
 #include "device_table.h"
 #include "device_watch.h"
+#include "entry_points.h"
 #include "linkwell/linkwell.h"
-#include "platform/export_guard.h"
 #include "platform/ipc/event.h"
 #include "platform/ipc/message_window.h"
 #include "platform/pause.h"
@@ -204,59 +204,55 @@ private:
 
 }  // namespace
 
-}  // namespace linkwell
-
-using namespace linkwell;
-
-extern "C" int32_t DLL_Thread(void) {
-    return platform::guarded(0, [&]() -> int32_t {
-        SharedData* data = sharedData();
-        if (data == nullptr) {
-            platform::trace("Exit DLLThread\r\n");
-            return 0;
-        }
-        HelperWindow helper;
-        helper.adoptClientEvents();
-        platform::WindowHandle window =
-            platform::createWindow("LINKWELL_Class", "LINKWELL DLL",
-                                   [&helper](platform::WindowHandle w, std::uint32_t m, std::uintptr_t wp,
-                                             std::intptr_t lp) { return helper.handle(w, m, wp, lp); });
-        if (window == 0) {
-            platform::trace("Exit DLLThread\r\n");
-            return 0;
-        }
-        storeShared(data->g_hWnd, window);
-        platform::trace("SharedData->g_hWnd = 0x%x\r\n", window);
-        if (!platform::setTimer(window, kLivenessTimer, kLivenessPeriodMs)) {
-            platform::trace("Failed to create Timer = 0x%x\r\n", 0u);
-            storeShared(data->g_hWnd, 0);  // nobody is to wait for a window that is gone
-            platform::destroyWindow(window);
-            return 0;
-        }
-        storeShared(data->uTimerId, static_cast<std::uint32_t>(kLivenessTimer));
-        std::optional<DeviceWatch> watch;
-        if (auto directory = platform::deviceDirectory()) {
-            watch.emplace(*directory, window);
-        }
-        for (;;) {
-            platform::Message message;
-            platform::Fetch fetched = platform::getMessage(message);
-            if (fetched == platform::Fetch::Quit) {
-                break;
-            }
-            if (fetched == platform::Fetch::Failed) {
-                platform::trace("Failed GetMessage() = 0x%x\r\n", 0u);
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                continue;
-            }
-            platform::dispatchMessage(message);
-        }
-        watch.reset();
-        platform::killTimer(window, kLivenessTimer);
-        storeShared(data->uTimerId, 0);
-        storeShared(data->g_hWnd, 0);
-        platform::destroyWindow(window);
+std::int32_t runHelperThread() {
+    SharedData* data = sharedData();
+    if (data == nullptr) {
         platform::trace("Exit DLLThread\r\n");
         return 0;
-    });
+    }
+    HelperWindow helper;
+    helper.adoptClientEvents();
+    platform::WindowHandle window =
+        platform::createWindow("LINKWELL_Class", "LINKWELL DLL",
+                               [&helper](platform::WindowHandle w, std::uint32_t m, std::uintptr_t wp,
+                                         std::intptr_t lp) { return helper.handle(w, m, wp, lp); });
+    if (window == 0) {
+        platform::trace("Exit DLLThread\r\n");
+        return 0;
+    }
+    storeShared(data->g_hWnd, window);
+    platform::trace("SharedData->g_hWnd = 0x%x\r\n", window);
+    if (!platform::setTimer(window, kLivenessTimer, kLivenessPeriodMs)) {
+        platform::trace("Failed to create Timer = 0x%x\r\n", 0u);
+        storeShared(data->g_hWnd, 0);  // nobody is to wait for a window that is gone
+        platform::destroyWindow(window);
+        return 0;
+    }
+    storeShared(data->uTimerId, static_cast<std::uint32_t>(kLivenessTimer));
+    std::optional<DeviceWatch> watch;
+    if (auto directory = platform::deviceDirectory()) {
+        watch.emplace(*directory, window);
+    }
+    for (;;) {
+        platform::Message message;
+        platform::Fetch fetched = platform::getMessage(message);
+        if (fetched == platform::Fetch::Quit) {
+            break;
+        }
+        if (fetched == platform::Fetch::Failed) {
+            platform::trace("Failed GetMessage() = 0x%x\r\n", 0u);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
+        platform::dispatchMessage(message);
+    }
+    watch.reset();
+    platform::killTimer(window, kLivenessTimer);
+    storeShared(data->uTimerId, 0);
+    storeShared(data->g_hWnd, 0);
+    platform::destroyWindow(window);
+    platform::trace("Exit DLLThread\r\n");
+    return 0;
 }
+
+}  // namespace linkwell

@@ -4,10 +4,10 @@
 #include "camera_status.h"
 #include "device_state.h"
 #include "device_table.h"
+#include "entry_points.h"
 #include "linkwell/linkwell.h"
 #include "linkwell/streaming.h"
 #include "packets.h"
-#include "platform/export_guard.h"
 #include "platform/memory_check.h"
 #include "platform/trace.h"
 #include "preset_push.h"
@@ -21,8 +21,6 @@ namespace linkwell {
 namespace {
 
 constexpr std::uint32_t kUyvyCode = 10;
-
-enum StartResult : int32_t { kFailed = 0, kStarted = 1, kUnknown = 2, kNotReady = 3 };
 
 // Programs the camera window from the scan area, then the shutter of the current preset, clamped to the
 // shutter maximum (the clamped value is written back into the preset).
@@ -54,10 +52,10 @@ int32_t launch(StreamClaim& claim, ReadParameters& read, int index) {
         read.hEndEvent->reset();
     }
     if (!startReadThread(read)) {
-        return kFailed;
+        return LINKWELL_START_FAILED;
     }
     claim.handOver();
-    return kStarted;
+    return LINKWELL_STARTED;
 }
 
 // The caller's ring, when it describes 1 to 32 buffers: every buffer must have room for a transfer.
@@ -87,30 +85,30 @@ int32_t startExtended(const char* name, const LiveVideoParamEx* param, LinkwellF
     platform::trace(eventMode ? "Enter the  USBLiveVideoStartEx\r\n" : "Enter the  USBVideoOnCallback\r\n");
     auto index = deviceIndexOfName(name);
     if (!index) {
-        return kUnknown;
+        return LINKWELL_START_INVALID;
     }
     DeviceState& device = deviceState(*index);
     if (auto refusal = statusRefusal(*index, device.record, eventMode ? caller : nullptr)) {
         return static_cast<int32_t>(*refusal);
     }
     if (param == nullptr) {
-        return kFailed;
+        return LINKWELL_START_FAILED;
     }
     ReadParameters& read = device.read;
     StreamClaim claim(read);
     if (!claim.held()) {
-        return kStarted;
+        return LINKWELL_STARTED;
     }
     if (eventMode && param->hFrameEvent == 0) {
-        return kUnknown;
+        return LINKWELL_START_INVALID;
     }
     platform::trace("%s: ImgWidth = %d, ImgHeight = %d  \r\n", caller, device.scanArea.Width, device.scanArea.Height);
     if (!programWindowAndShutter(*index, device)) {
         platform::trace("%s: SetCameraWindow failed  \r\n", caller);
-        return kFailed;
+        return LINKWELL_START_FAILED;
     }
     if (!eventMode && callback == nullptr) {
-        return kUnknown;
+        return LINKWELL_START_INVALID;
     }
     takeFormat(read, device, *index);
     read.SatCoefficient = presetSaturation(device);
@@ -126,7 +124,7 @@ int32_t startExtended(const char* name, const LiveVideoParamEx* param, LinkwellF
         framesPerTransfer(std::uint64_t{device.scanArea.Width} * read.Height * read.BytesPerPixel);
     read.SaturationTable = param->pSaturationTable;
     if (read.SaturationTable == nullptr) {
-        return kFailed;
+        return LINKWELL_START_FAILED;
     }
     read.Destination = param->pDestination;
     read.DirectBuffers = param->pDirectBuffers;
@@ -134,11 +132,11 @@ int32_t startExtended(const char* name, const LiveVideoParamEx* param, LinkwellF
     const auto sizes =
         streamSizes(read.Width, read.Height, read.BytesPerPixel, read.FramesPerTransfer, read.PixelCode);
     if (!sizes) {
-        return kFailed;  // no buffer can hold such a transfer
+        return LINKWELL_START_FAILED;  // no buffer can hold such a transfer
     }
     switch (checkRing(param->pDirectBuffers, sizes->transfer, caller, *index, read)) {
         case Ring::NoRoom:
-            return kFailed;
+            return LINKWELL_START_FAILED;
         case Ring::Direct: read.bDirectBuffer = true; break;
         case Ring::Internal: read.bDirectBuffer = false; break;
     }
@@ -147,73 +145,61 @@ int32_t startExtended(const char* name, const LiveVideoParamEx* param, LinkwellF
 
 }  // namespace
 
+std::int32_t liveVideoStart(const char* szCameraName, const LiveVideoParam* pParam) {
+    auto index = deviceIndexOfName(szCameraName);
+    if (!index) {
+        return LINKWELL_START_INVALID;
+    }
+    DeviceState& device = deviceState(*index);
+    if (auto refusal = statusRefusal(*index, device.record, "USBLiveVideoStart")) {
+        return static_cast<int32_t>(*refusal);
+    }
+    if (pParam == nullptr) {
+        return LINKWELL_START_FAILED;
+    }
+    ReadParameters& read = device.read;
+    StreamClaim claim(read);
+    if (!claim.held()) {
+        return LINKWELL_STARTED;  // a thread runs already: nothing is touched
+    }
+    if (!programWindowAndShutter(*index, device)) {
+        return LINKWELL_START_FAILED;
+    }
+    takeFormat(read, device, *index);
+    read.SatCoefficient = presetSaturation(device);
+    if (read.PixelCode == kUyvyCode) {
+        read.Width *= 2;
+    }
+    read.SaturationTable = pParam->pSaturationTable;
+    if (read.SaturationTable == nullptr) {
+        return LINKWELL_START_INVALID;
+    }
+    read.FramesPerTransfer = framesPerTransfer(std::uint64_t{read.Width} * read.Height);
+    read.hNotifyWnd = pParam->hNotifyWnd;
+    read.Destination = pParam->pDestination;
+    read.FramePointerSlot = nullptr;
+    read.Mode = NotifyMode::Message;
+    read.bDirectBuffer = false;
+    return launch(claim, read, *index);
+}
+
+std::int32_t liveVideoStop(const char* szCameraName) {
+    platform::trace("Enter the  USBLiveVideoStop\r\n");
+    auto index = deviceIndexOfName(szCameraName);
+    if (!index) {
+        return 0;
+    }
+    stopReadThread(deviceState(*index).read);
+    return 1;
+}
+
+std::int32_t liveVideoStartEx(const char* szCameraName, const LiveVideoParamEx* pParam) {
+    return startExtended(szCameraName, pParam, nullptr, 0, true);
+}
+
+std::int32_t videoOnCallbackStart(const char* szCameraName, const LiveVideoParamEx* pParam,
+                                  LinkwellFrameCallback pCallback, uintptr_t uUserValue) {
+    return startExtended(szCameraName, pParam, pCallback, uUserValue, false);
+}
+
 }  // namespace linkwell
-
-using namespace linkwell;
-
-extern "C" {
-
-int32_t USBLiveVideoStart(const char* szCameraName, const LiveVideoParam* pParam) {
-    return platform::guarded(0, [&]() -> int32_t {
-        auto index = deviceIndexOfName(szCameraName);
-        if (!index) {
-            return kUnknown;
-        }
-        DeviceState& device = deviceState(*index);
-        if (auto refusal = statusRefusal(*index, device.record, "USBLiveVideoStart")) {
-            return static_cast<int32_t>(*refusal);
-        }
-        if (pParam == nullptr) {
-            return kFailed;
-        }
-        ReadParameters& read = device.read;
-        StreamClaim claim(read);
-        if (!claim.held()) {
-            return kStarted;  // a thread runs already: nothing is touched
-        }
-        if (!programWindowAndShutter(*index, device)) {
-            return kFailed;
-        }
-        takeFormat(read, device, *index);
-        read.SatCoefficient = presetSaturation(device);
-        if (read.PixelCode == kUyvyCode) {
-            read.Width *= 2;
-        }
-        read.SaturationTable = pParam->pSaturationTable;
-        if (read.SaturationTable == nullptr) {
-            return kUnknown;
-        }
-        read.FramesPerTransfer = framesPerTransfer(std::uint64_t{read.Width} * read.Height);
-        read.hNotifyWnd = pParam->hNotifyWnd;
-        read.Destination = pParam->pDestination;
-        read.FramePointerSlot = nullptr;
-        read.Mode = NotifyMode::Message;
-        read.bDirectBuffer = false;
-        return launch(claim, read, *index);
-    });
-}
-
-int32_t USBLiveVideoStop(const char* szCameraName) {
-    return platform::guarded(0, [&]() -> int32_t {
-        platform::trace("Enter the  USBLiveVideoStop\r\n");
-        auto index = deviceIndexOfName(szCameraName);
-        if (!index) {
-            return 0;
-        }
-        stopReadThread(deviceState(*index).read);
-        return 1;
-    });
-}
-
-int32_t USBLiveVideoStartEx(const char* szCameraName, const LiveVideoParamEx* pParam) {
-    return platform::guarded(
-        0, [&]() -> int32_t { return startExtended(szCameraName, pParam, nullptr, 0, true); });
-}
-
-int32_t USBVideoOnCallbackStart(const char* szCameraName, const LiveVideoParamEx* pParam,
-                                LinkwellFrameCallback pCallback, uintptr_t uUserValue) {
-    return platform::guarded(
-        0, [&]() -> int32_t { return startExtended(szCameraName, pParam, pCallback, uUserValue, false); });
-}
-
-}  // extern "C"

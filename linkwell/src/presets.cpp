@@ -4,9 +4,9 @@
 
 #include "device_state.h"
 #include "device_table.h"
+#include "entry_points.h"
 #include "flash.h"
 #include "linkwell/linkwell.h"
-#include "platform/export_guard.h"
 #include "platform/trace.h"
 #include "preset_push.h"
 #include "process_attach.h"
@@ -78,88 +78,78 @@ bool presetBlockValid(const CameraDataRecord& record, std::span<const std::uint8
            rulesHold(record, block, layout, preset, kExtendedOptics);
 }
 
+std::int32_t saveParams(const char* szCameraName, uint32_t uPreset) {
+    auto index = deviceIndexOfName(szCameraName);
+    if (!index || uPreset >= LINKWELL_PRESET_COUNT) {
+        return 0;
+    }
+    DeviceState& device = deviceState(*index);
+    const PresetLayout layout = device.layout();
+    const int current = device.currentPreset();
+    const int target = static_cast<int>(uPreset);
+    const std::size_t size = presetSize(layout);
+    auto presetBytes = [&](std::span<std::uint8_t> block, int preset) {
+        return block.subspan(2 + static_cast<std::size_t>(preset) * size, size);
+    };
+    // Copy the current preset first: the target may be the current one itself.
+    auto working = device.working();
+    auto flash = device.flash();
+    std::vector<std::uint8_t> currentPreset(presetBytes(working, current).begin(),
+                                            presetBytes(working, current).end());
+    std::copy(currentPreset.begin(), currentPreset.end(), presetBytes(flash, target).begin());
+    const ScanArea& area = device.scanArea;
+    writePresetField(flash, layout, target, PresetField::Width, area.Width);
+    writePresetField(flash, layout, target, PresetField::Height, area.Height);
+    writePresetField(flash, layout, target, PresetField::Left, area.Left);
+    writePresetField(flash, layout, target, PresetField::Top, area.Top);
+    writePresetField(flash, layout, target, PresetField::Format, device.record.uCurrentFormat);
+    std::copy(currentPreset.begin(), currentPreset.end(), presetBytes(working, target).begin());
+    working[0] = static_cast<std::uint8_t>(target);
+    flash[0] = static_cast<std::uint8_t>(target);
+    if (!presetBlockValid(device.record, flash, layout)) {
+        platform::trace("USBSaveParams: Validate Params failure. Exit. \r\n");
+        return 0;
+    }
+    return writeFlash(*index, kPresetBlock, static_cast<std::uint32_t>(flash.size()), flash.data()) ? 1
+                                                                                                    : 0;
+}
+
+std::int32_t loadParams(const char* szCameraName, uint32_t uPreset) {
+    auto index = deviceIndexOfName(szCameraName);
+    if (!index || uPreset >= LINKWELL_PRESET_COUNT) {
+        return 0;
+    }
+    DeviceState& device = deviceState(*index);
+    auto flash = device.flash();
+    if (!readFlash(*index, kPresetBlock, static_cast<std::uint32_t>(flash.size()), flash.data())) {
+        return 0;
+    }
+    const int preset = static_cast<int>(uPreset);
+    const std::size_t size = presetSize(device.layout());
+    auto working = device.working();
+    std::copy_n(flash.begin() + 2 + static_cast<long>(preset * size), size,
+                working.begin() + 2 + static_cast<long>(preset * size));
+    working[0] = static_cast<std::uint8_t>(preset);
+    const bool pushed = sendPush(*index, presetPushCommands(device, preset, PushPlan::Load),
+                                 [&](const PushCommand& sent) {
+                                     if (sent.identifier == kFormatId) {
+                                         device.record.uCurrentFormat = sent.value;
+                                     }
+                                 });
+    if (!pushed) {
+        return 0;
+    }
+    auto field = [&](PresetField f) {
+        return readPresetField(working, device.layout(), preset, f).value_or(0);
+    };
+    device.scanArea = {field(PresetField::Left), field(PresetField::Top), field(PresetField::Width),
+                       field(PresetField::Height)};
+    setShutterMaximum(device.record, device.scanArea.Height);
+    if (SharedData* data = sharedData()) {
+        storeShared(data->bReloadSaveData[*index], 1);
+    }
+    platform::trace("USBLoadParams succesfull\r\n");
+    return 1;
+}
+
 }  // namespace linkwell
-
-using namespace linkwell;
-
-extern "C" {
-
-int32_t USBSaveParams(const char* szCameraName, uint32_t uPreset) {
-    return platform::guarded(0, [&]() -> int32_t {
-        auto index = deviceIndexOfName(szCameraName);
-        if (!index || uPreset >= LINKWELL_PRESET_COUNT) {
-            return 0;
-        }
-        DeviceState& device = deviceState(*index);
-        const PresetLayout layout = device.layout();
-        const int current = device.currentPreset();
-        const int target = static_cast<int>(uPreset);
-        const std::size_t size = presetSize(layout);
-        auto presetBytes = [&](std::span<std::uint8_t> block, int preset) {
-            return block.subspan(2 + static_cast<std::size_t>(preset) * size, size);
-        };
-        // Copy the current preset first: the target may be the current one itself.
-        auto working = device.working();
-        auto flash = device.flash();
-        std::vector<std::uint8_t> currentPreset(presetBytes(working, current).begin(),
-                                                presetBytes(working, current).end());
-        std::copy(currentPreset.begin(), currentPreset.end(), presetBytes(flash, target).begin());
-        const ScanArea& area = device.scanArea;
-        writePresetField(flash, layout, target, PresetField::Width, area.Width);
-        writePresetField(flash, layout, target, PresetField::Height, area.Height);
-        writePresetField(flash, layout, target, PresetField::Left, area.Left);
-        writePresetField(flash, layout, target, PresetField::Top, area.Top);
-        writePresetField(flash, layout, target, PresetField::Format, device.record.uCurrentFormat);
-        std::copy(currentPreset.begin(), currentPreset.end(), presetBytes(working, target).begin());
-        working[0] = static_cast<std::uint8_t>(target);
-        flash[0] = static_cast<std::uint8_t>(target);
-        if (!presetBlockValid(device.record, flash, layout)) {
-            platform::trace("USBSaveParams: Validate Params failure. Exit. \r\n");
-            return 0;
-        }
-        return writeFlash(*index, kPresetBlock, static_cast<std::uint32_t>(flash.size()), flash.data()) ? 1
-                                                                                                        : 0;
-    });
-}
-
-int32_t USBLoadParams(const char* szCameraName, uint32_t uPreset) {
-    return platform::guarded(0, [&]() -> int32_t {
-        auto index = deviceIndexOfName(szCameraName);
-        if (!index || uPreset >= LINKWELL_PRESET_COUNT) {
-            return 0;
-        }
-        DeviceState& device = deviceState(*index);
-        auto flash = device.flash();
-        if (!readFlash(*index, kPresetBlock, static_cast<std::uint32_t>(flash.size()), flash.data())) {
-            return 0;
-        }
-        const int preset = static_cast<int>(uPreset);
-        const std::size_t size = presetSize(device.layout());
-        auto working = device.working();
-        std::copy_n(flash.begin() + 2 + static_cast<long>(preset * size), size,
-                    working.begin() + 2 + static_cast<long>(preset * size));
-        working[0] = static_cast<std::uint8_t>(preset);
-        const bool pushed = sendPush(*index, presetPushCommands(device, preset, PushPlan::Load),
-                                     [&](const PushCommand& sent) {
-                                         if (sent.identifier == kFormatId) {
-                                             device.record.uCurrentFormat = sent.value;
-                                         }
-                                     });
-        if (!pushed) {
-            return 0;
-        }
-        auto field = [&](PresetField f) {
-            return readPresetField(working, device.layout(), preset, f).value_or(0);
-        };
-        device.scanArea = {field(PresetField::Left), field(PresetField::Top), field(PresetField::Width),
-                           field(PresetField::Height)};
-        setShutterMaximum(device.record, device.scanArea.Height);
-        if (SharedData* data = sharedData()) {
-            storeShared(data->bReloadSaveData[*index], 1);
-        }
-        platform::trace("USBLoadParams succesfull\r\n");
-        return 1;
-    });
-}
-
-}  // extern "C"

@@ -1,8 +1,6 @@
 #include "read_thread.h"
 
 #include <cstring>
-#include <memory>
-#include <new>
 #include <optional>
 
 #include <unistd.h>
@@ -12,11 +10,10 @@
 #include "platform/device_socket.h"
 #include "platform/export_guard.h"
 #include "platform/ipc/message_window.h"
-#include "platform/memory_check.h"
-#include "platform/saturation_declaration.h"
 #include "platform/trace.h"
 #include "stream_plan.h"
 #include "stream_requests.h"
+#include "transfers.h"
 
 namespace linkwell {
 
@@ -24,67 +21,10 @@ namespace {
 
 constexpr std::uint32_t kRestartBudget = 5;
 constexpr std::uint32_t kGoodTransfersForFullBudget = 50;
-constexpr std::uint32_t kShortTransfer = 2;
 
-// Where transfers are read to: the caller's ring of buffers, or two internal buffers used in turn.
-class TransferBuffers {
-public:
-    TransferBuffers(ReadParameters& parameters, std::uint32_t transferBytes) : parameters_(parameters) {
-        if (parameters.bDirectBuffer) {
-            platform::trace("AttachReadThread: Get external buffers \r\n");
-            return;
-        }
-        platform::trace("AttachReadThread: Allocate internal buffers \r\n");
-        internal_[0].reset(new (std::nothrow) std::uint8_t[transferBytes]());
-        if (internal_[0]) {
-            internal_[1].reset(new (std::nothrow) std::uint8_t[transferBytes]());
-        }
-    }
-
-    std::optional<ReadExit> failure() const {
-        if (parameters_.bDirectBuffer) {
-            return std::nullopt;
-        }
-        if (!internal_[0]) {
-            return ReadExit::NoBufferA;
-        }
-        return internal_[1] ? std::nullopt : std::optional(ReadExit::NoBufferB);
-    }
-
-    std::uint8_t* current() const {
-        return parameters_.bDirectBuffer ? parameters_.DirectBuffers->pDirectBuffer[ringIndex_]
-                                         : internal_[internalIndex_].get();
-    }
-
-    // The buffer moves on after a delivered frame: the ring names the buffer holding it, then
-    // advances (once per transfer), or the internal buffers swap.
-    void frameDelivered(std::uint8_t* transfer) {
-        if (parameters_.bDirectBuffer) {
-            parameters_.DirectBuffers->pLastFrame = transfer;
-            ringAdvancePending_ = true;
-        } else {
-            internalIndex_ ^= 1;
-        }
-    }
-
-    void transferDone() {
-        if (parameters_.bDirectBuffer) {
-            if (ringAdvancePending_) {
-                ringIndex_ = ringIndex_ + 1 == parameters_.DirectBuffers->nBuffers ? 0 : ringIndex_ + 1;
-                ringAdvancePending_ = false;
-            }
-        } else {
-            internalIndex_ ^= 1;
-        }
-    }
-
-private:
-    ReadParameters& parameters_;
-    std::unique_ptr<std::uint8_t[]> internal_[2];
-    int internalIndex_ = 0;
-    std::uint32_t ringIndex_ = 0;
-    bool ringAdvancePending_ = false;
-};
+// Reasons of a frame error announcement.
+constexpr std::uint32_t kErrorNoRoom = 4;
+constexpr std::uint32_t kErrorTransferSize = 5;
 
 void setEvent(LinkwellEvent event) {
     const std::uint64_t one = 1;
@@ -97,6 +37,22 @@ void callBack(const ReadParameters& parameters, std::uint32_t code) {
     parameters.Callback(parameters.CallbackContext, &eventCode, &zero, 0, parameters.CallbackUser);
 }
 
+void announceFrame(const ReadParameters& parameters) {
+    switch (parameters.Mode) {
+        case NotifyMode::Callback: callBack(parameters, LINKWELL_FRAME_DELIVERED); break;
+        case NotifyMode::Message: platform::postMessage(parameters.hNotifyWnd, LINKWELL_WM_FRAME_READY, 0, 0); break;
+        case NotifyMode::Event: setEvent(parameters.hFrameEvent); break;
+    }
+}
+
+void announceFrameError(const ReadParameters& parameters, std::uint32_t reason) {
+    if (parameters.Mode == NotifyMode::Message) {
+        platform::postMessage(parameters.hNotifyWnd, LINKWELL_WM_FRAME_ERROR, 0, reason);
+    } else if (parameters.Mode == NotifyMode::Callback && reason == kErrorNoRoom) {
+        callBack(parameters, LINKWELL_FRAME_NO_ROOM);
+    }
+}
+
 void processFrame(ReadParameters& parameters, std::uint8_t* transfer, std::uint8_t* frame, const StreamSizes& sizes,
                   const FramePlan& plan, TransferBuffers& buffers) {
     if (parameters.FramePointerSlot != nullptr) {
@@ -105,19 +61,12 @@ void processFrame(ReadParameters& parameters, std::uint8_t* transfer, std::uint8
     if (!plan.delivered) {
         return;
     }
-    std::uint32_t component = 0;
     const FrameTarget target{parameters.Destination, parameters.Width, parameters.Height, parameters.PixelCode,
                              parameters.SaturationTable, parameters.SatCoefficient};
-    if (!convertFrame(plan, frame, sizes, target, &component)) {
-        platform::trace("Not enough memory for frame transfer \r\n");
-        announceFrameError(parameters, kErrorNoRoom);
-        return;
-    }
-    if (plan.onlyLastPlane) {
-        platform::trace("Put frame part to the buffer, x= %d  \r\n", component);
-    }
-    if (plan.onlyLastPlane && component != kLastPlane) {
-        return;
+    switch (placeFrame(plan, frame, sizes, target)) {
+        case FramePlaced::noRoom: announceFrameError(parameters, kErrorNoRoom); return;
+        case FramePlaced::planePart: return;
+        case FramePlaced::picture: break;
     }
     if (plan.advances) {
         if (parameters.bDirectBuffer) {
@@ -164,6 +113,16 @@ void endWaitingRead(ReadParameters& read) {
     }
 }
 
+// Where the live stream's transfers land: the caller's ring, or two internal buffers.
+std::optional<ReadExit> bufferFailure(const TransferBuffers& buffers) {
+    switch (buffers.shortage()) {
+        case BufferShortage::first: return ReadExit::NoBufferA;
+        case BufferShortage::second: return ReadExit::NoBufferB;
+        case BufferShortage::none: break;
+    }
+    return std::nullopt;
+}
+
 ReadExit runStream(ReadParameters& parameters) {
     Device device(parameters.Device);
     if (!device.valid()) {
@@ -178,14 +137,34 @@ ReadExit runStream(ReadParameters& parameters) {
         return ReadExit::NoBufferA;
     }
     const StreamSizes sizes = *fitting;
-    TransferBuffers buffers(parameters, sizes.transfer);
-    if (auto failure = buffers.failure()) {
+    platform::trace(parameters.bDirectBuffer ? "AttachReadThread: Get external buffers \r\n"
+                                             : "AttachReadThread: Allocate internal buffers \r\n");
+    TransferBuffers buffers(parameters.bDirectBuffer ? parameters.DirectBuffers : nullptr, sizes.transfer);
+    if (auto failure = bufferFailure(buffers)) {
         return *failure;
     }
     platform::trace("AttachReadThread:  Sat Coefficient= %d \r\n", parameters.SatCoefficient.load());
-    const Markers markers = streamMarkers(parameters.FirmwareVersion, parameters.BytesPerPixel);
+    const TransferChecks checks{streamMarkers(parameters.FirmwareVersion, parameters.BytesPerPixel), true,
+                                &parameters.bStopRequest};
     const FramePlan plan = liveFramePlan(parameters.BytesPerPixel, parameters.OutputBits, parameters.PixelCode, sizes);
     std::uint32_t restarts = 1;
+    std::uint32_t goodTransfers = 0;
+    const TransferHandling handling{
+        [&](std::uint8_t* transfer) {
+            if (goodTransfers > kGoodTransfersForFullBudget) {
+                restarts = 0;
+            }
+            ++goodTransfers;
+            for (std::uint32_t k = 0; k < parameters.FramesPerTransfer; ++k) {
+                processFrame(parameters, transfer, frameOf(transfer, k, sizes), sizes, plan, buffers);
+            }
+            return true;
+        },
+        [&] {
+            if (parameters.Mode == NotifyMode::Message) {
+                announceFrameError(parameters, kErrorTransferSize);
+            }
+        }};
     auto finalExit = [&] {
         if (!stopStream(device)) {
             platform::trace("AttachReadThread unable to stop stream \r\n");
@@ -193,7 +172,7 @@ ReadExit runStream(ReadParameters& parameters) {
         return ReadExit::Stopped;
     };
     for (;;) {
-        std::uint32_t goodTransfers = 0;
+        goodTransfers = 0;
         if (!resetFifo(device, true)) {
             platform::trace("AttachReadThread unable to reset the FIFO before stream's start  \r\n");
             return ReadExit::FifoResetRefused;
@@ -203,37 +182,11 @@ ReadExit runStream(ReadParameters& parameters) {
             platform::trace("AttachReadThread unable to start stream \r\n");
             return ReadExit::StreamStartRefused;
         }
-        for (;;) {
-            std::uint8_t* transfer = buffers.current();
-            std::uint32_t returned = 0;
-            if (!readTransfer(device, {transfer, sizes.transfer}, &returned)) {
-                break;
-            }
-            if (parameters.bStopRequest) {
-                return finalExit();
-            }
-            if (returned != sizes.transfer && returned != kShortTransfer) {
-                platform::trace("Received data's size is not equal for the request \r\n");
-                if (parameters.Mode == NotifyMode::Message) {
-                    announceFrameError(parameters, kErrorTransferSize);
-                }
-                continue;
-            }
-            if (!transferMarked({transfer, sizes.transfer}, markers)) {
-                platform::trace("Received Bad Frame - we don't show it \r\n");
-                continue;
-            }
-            if (goodTransfers > kGoodTransfersForFullBudget) {
-                restarts = 0;
-            }
-            ++goodTransfers;
-            for (std::uint32_t k = 0; k < parameters.FramesPerTransfer; ++k) {
-                processFrame(parameters, transfer, transfer + k * sizes.stride, sizes, plan, buffers);
-            }
-            buffers.transferDone();
-        }
-        if (parameters.bStopRequest) {
-            return finalExit();  // the stop ended the read, or came while it was under way
+        // The reading ends on a read failure or the stop request; a failed read may also be the stop's
+        // doing, or a stop may have come while it was under way.
+        if (readTransfers(device, buffers, sizes.transfer, checks, handling) == TransfersEnd::stopRequested ||
+            parameters.bStopRequest) {
+            return finalExit();
         }
         platform::trace("attempt to get frame: dwRet=%d, try to restart thread\r\n", 0);
         if (!stopStream(device)) {
@@ -248,38 +201,6 @@ ReadExit runStream(ReadParameters& parameters) {
 }
 
 }  // namespace
-
-bool convertFrame(const FramePlan& plan, const std::uint8_t* frame, const StreamSizes& sizes, const FrameTarget& target,
-                  std::uint32_t* component) {
-    if (plan.writableBytes != 0 && !platform::isWritableRange(target.destination, plan.writableBytes)) {
-        return false;
-    }
-    convert::FrameConversion conversion =
-        frameConversion(frame, target.destination, target.width, target.height, sizes, target.pixelCode);
-    conversion.saturationTable = target.saturationTable;
-    conversion.saturationCoefficient = target.saturation;
-    conversion.saturationTableDeclared =
-        platform::declaredSaturation(target.saturationTable) == target.saturation;
-    *component = conversion.component;
-    convert::convert(plan.conversion, conversion);
-    return true;
-}
-
-void announceFrame(const ReadParameters& parameters) {
-    switch (parameters.Mode) {
-        case NotifyMode::Callback: callBack(parameters, LINKWELL_FRAME_DELIVERED); break;
-        case NotifyMode::Message: platform::postMessage(parameters.hNotifyWnd, LINKWELL_WM_FRAME_READY, 0, 0); break;
-        case NotifyMode::Event: setEvent(parameters.hFrameEvent); break;
-    }
-}
-
-void announceFrameError(const ReadParameters& parameters, std::uint32_t reason) {
-    if (parameters.Mode == NotifyMode::Message) {
-        platform::postMessage(parameters.hNotifyWnd, LINKWELL_WM_FRAME_ERROR, 0, reason);
-    } else if (parameters.Mode == NotifyMode::Callback && reason == kErrorNoRoom) {
-        callBack(parameters, LINKWELL_FRAME_NO_ROOM);
-    }
-}
 
 ReadExit attachReadThread(ReadParameters& parameters) {
     // Nothing thrown may end the process from this thread: a stream that throws ends as a device

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "read_parameters.h"
-#include "stream_plan.h"
 
 namespace linkwell {
 
@@ -36,26 +35,5 @@ bool startReadThread(ReadParameters& parameters);
 inline constexpr int kStopWaitMs = 6000;
 inline constexpr int kStopGraceMs = 500;
 void stopReadThread(ReadParameters& read);
-
-// Announces a frame or a frame error to the caller as the notify mode says (shared with the captures).
-void announceFrame(const ReadParameters& parameters);
-void announceFrameError(const ReadParameters& parameters, std::uint32_t reason);
-
-// Converts one raw frame into `destination` as the plan says, after checking that the destination has
-// room for it. False, with nothing written, when it has none. *component receives the frame's colour
-// component (quasi-colour frames).
-struct FrameTarget {
-    std::uint8_t* destination;
-    std::uint32_t width;
-    std::uint32_t height;
-    std::uint32_t pixelCode;
-    const std::uint8_t* saturationTable;
-    std::uint32_t saturation;
-};
-bool convertFrame(const FramePlan& plan, const std::uint8_t* frame, const StreamSizes& sizes, const FrameTarget& target,
-                  std::uint32_t* component);
-
-inline constexpr std::uint32_t kErrorNoRoom = 4;
-inline constexpr std::uint32_t kErrorTransferSize = 5;
 
 }  // namespace linkwell

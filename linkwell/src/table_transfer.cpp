@@ -5,9 +5,9 @@
 #include "command_channel.h"
 #include "device_state.h"
 #include "device_table.h"
+#include "entry_points.h"
 #include "linkwell/linkwell.h"
 #include "packets.h"
-#include "platform/export_guard.h"
 #include "platform/memory_check.h"
 #include "platform/pause.h"
 #include "platform/trace.h"
@@ -42,37 +42,33 @@ bool colourTableRefused(DeviceState& device) {
 
 }  // namespace
 
-}  // namespace linkwell
-
-using namespace linkwell;
-
-extern "C" int32_t USBSendTable(const char* szCameraName, uint32_t uTable, uint32_t uSize, const uint8_t* pTable) {
-    return platform::guarded(0, [&]() -> int32_t {
-        auto index = deviceIndexOfName(szCameraName);
-        if (!index) {
-            return 0;
-        }
-        const auto table = static_cast<std::uint8_t>(uTable);
-        const std::size_t size = uSize & 0xFFFF;
-        // Every byte is sent as it is: a table the caller cannot provide in full is refused up front.
-        if (size > 0 && (pTable == nullptr || !platform::isReadableRange(pTable, size))) {
-            return 0;
-        }
-        Device device(*index);
-        if (!device.valid() || (!isGammaTable(table) && colourTableRefused(deviceState(*index)))) {
-            return 0;
-        }
-        bool last = writeCommand(device, tableHeader(table));
-        if (!last) {
-            return 0;
-        }
+std::int32_t sendTable(const char* szCameraName, uint32_t uTable, uint32_t uSize, const uint8_t* pTable) {
+    auto index = deviceIndexOfName(szCameraName);
+    if (!index) {
+        return 0;
+    }
+    const auto table = static_cast<std::uint8_t>(uTable);
+    const std::size_t size = uSize & 0xFFFF;
+    // Every byte is sent as it is: a table the caller cannot provide in full is refused up front.
+    if (size > 0 && (pTable == nullptr || !platform::isReadableRange(pTable, size))) {
+        return 0;
+    }
+    Device device(*index);
+    if (!device.valid() || (!isGammaTable(table) && colourTableRefused(deviceState(*index)))) {
+        return 0;
+    }
+    bool last = writeCommand(device, tableHeader(table));
+    if (!last) {
+        return 0;
+    }
+    platform::pauseMs(kTablePauseMs);
+    // A final piece shorter than 64 bytes carries only the table's own bytes.
+    for (std::size_t offset = 0; offset < size; offset += kPiece) {
+        last =
+            writeCommand(device, makeCommandPacket({pTable + offset, std::min(kPiece, size - offset)}));
         platform::pauseMs(kTablePauseMs);
-        // A final piece shorter than 64 bytes carries only the table's own bytes.
-        for (std::size_t offset = 0; offset < size; offset += kPiece) {
-            last =
-                writeCommand(device, makeCommandPacket({pTable + offset, std::min(kPiece, size - offset)}));
-            platform::pauseMs(kTablePauseMs);
-        }
-        return last ? 1 : 0;
-    });
+    }
+    return last ? 1 : 0;
 }
+
+}  // namespace linkwell

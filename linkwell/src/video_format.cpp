@@ -5,9 +5,9 @@
 #include "camera_status.h"
 #include "device_state.h"
 #include "device_table.h"
+#include "entry_points.h"
 #include "linkwell/linkwell.h"
 #include "packets.h"
-#include "platform/export_guard.h"
 #include "platform/trace.h"
 #include "preset_push.h"
 #include "video_format.h"
@@ -57,126 +57,114 @@ bool windowAcceptable(const FormatEntry& format, std::int32_t left, std::int32_t
            height >= kMinWindowHeight && width % 4 == 0 && height % 2 == 0;
 }
 
-}  // namespace linkwell
-
-using namespace linkwell;
-
-extern "C" {
-
-uint32_t USBSetScanArea(const char* szCameraName, uint32_t uLeft, uint32_t uTop, uint32_t uWidth, uint32_t uHeight) {
-    return platform::guarded(0, [&]() -> uint32_t {
-        auto index = deviceIndexOfName(szCameraName);
-        if (!index) {
-            return 2;
-        }
-        DeviceState& device = deviceState(*index);
-        if (auto refusal = statusRefusal(*index, device.record)) {
-            return *refusal;
-        }
-        if (device.record.uCurrentFormat >= LINKWELL_MAX_FORMATS) {
+std::uint32_t setScanArea(const char* szCameraName, uint32_t uLeft, uint32_t uTop, uint32_t uWidth, uint32_t uHeight) {
+    auto index = deviceIndexOfName(szCameraName);
+    if (!index) {
+        return 2;
+    }
+    DeviceState& device = deviceState(*index);
+    if (auto refusal = statusRefusal(*index, device.record)) {
+        return *refusal;
+    }
+    if (device.record.uCurrentFormat >= LINKWELL_MAX_FORMATS) {
+        return 0;
+    }
+    const FormatEntry& format = device.record.Formats[device.record.uCurrentFormat];
+    switch (checkScanArea(format, uLeft, uTop, uWidth, uHeight)) {
+        case ScanAreaCheck::FixedFormat:
+            platform::trace("%s USBSetScanArea - Current format ( %d ) is not a partial format \r\n",
+                            szCameraName, device.record.uCurrentFormat);
+            device.scanArea = {0, 0, format.uWidth, format.uHeight};
+            break;
+        case ScanAreaCheck::OutOfBounds:
+            platform::trace(
+                "%s USBSetScanArea - Wrong width,height or offsets : Left - %d, Top - %d, Width - %d, "
+                "Height - %d \r\n",
+                szCameraName, uLeft, uTop, uWidth, uHeight);
             return 0;
-        }
-        const FormatEntry& format = device.record.Formats[device.record.uCurrentFormat];
-        switch (checkScanArea(format, uLeft, uTop, uWidth, uHeight)) {
-            case ScanAreaCheck::FixedFormat:
-                platform::trace("%s USBSetScanArea - Current format ( %d ) is not a partial format \r\n",
-                                szCameraName, device.record.uCurrentFormat);
-                device.scanArea = {0, 0, format.uWidth, format.uHeight};
-                break;
-            case ScanAreaCheck::OutOfBounds:
-                platform::trace(
-                    "%s USBSetScanArea - Wrong width,height or offsets : Left - %d, Top - %d, Width - %d, "
-                    "Height - %d \r\n",
-                    szCameraName, uLeft, uTop, uWidth, uHeight);
-                return 0;
-            case ScanAreaCheck::WrongUnit:
-                platform::trace("%s USBSetScanArea - Wrong unit size \r\n", szCameraName);
-                return 0;
-            case ScanAreaCheck::Accepted:
-                device.scanArea = {uLeft, uTop, uWidth, uHeight};
-                break;
-        }
-        setShutterMaximum(device.record, device.scanArea.Height);
-        return 1;
-    });
+        case ScanAreaCheck::WrongUnit:
+            platform::trace("%s USBSetScanArea - Wrong unit size \r\n", szCameraName);
+            return 0;
+        case ScanAreaCheck::Accepted:
+            device.scanArea = {uLeft, uTop, uWidth, uHeight};
+            break;
+    }
+    setShutterMaximum(device.record, device.scanArea.Height);
+    return 1;
 }
 
-int32_t USBSetFormat(const char* szCameraName, uint32_t uFormat) {
-    return platform::guarded(0, [&]() -> int32_t {
-        auto index = deviceIndexOfName(szCameraName);
-        if (!index) {
+std::int32_t setFormat(const char* szCameraName, uint32_t uFormat) {
+    auto index = deviceIndexOfName(szCameraName);
+    if (!index) {
+        return 0;
+    }
+    DeviceState& device = deviceState(*index);
+    CameraDataRecord& record = device.record;
+    if (auto refusal = statusRefusal(*index, record)) {
+        return static_cast<int32_t>(*refusal);
+    }
+    if (uFormat >= usableFormatCount(record)) {
+        return 0;
+    }
+    // The format left behind remembers its window.
+    if (record.uCurrentFormat < LINKWELL_MAX_FORMATS) {
+        FormatEntry& previous = record.Formats[record.uCurrentFormat];
+        previous.uPosition = low16(device.scanArea.Left) << 16 | low16(device.scanArea.Top);
+        previous.uWidth = device.scanArea.Width;
+        previous.uHeight = device.scanArea.Height;
+    }
+    if (!sendValue(*index, kCmdSetValue, kFormatId, uFormat)) {
+        return 0;
+    }
+    record.uCurrentFormat = uFormat;
+    const FormatEntry& format = record.Formats[uFormat];
+    if (USBSetScanArea(szCameraName, high16(format.uPosition), low16(format.uPosition), format.uWidth,
+                       format.uHeight) == 0) {
+        return 0;
+    }
+    if ((*featureInquiry(record, kShutterId) & kShutterKeepFlag) == 0) {
+        setShutterMaximum(record, format.uHeight);
+    }
+    const int preset = device.currentPreset();
+    writePresetField(device.working(), device.layout(), preset, PresetField::Shutter, format.uHeight);
+    if (!sendValue(*index, kCmdSetValue, kShutterId, format.uHeight & 0xFFFF)) {
+        return 0;
+    }
+    if (device.layout() == PresetLayout::Extended) {
+        auto frameExposure =
+            readPresetField(device.working(), device.layout(), preset, PresetField::FrameExposure);
+        if (!sendValue(*index, kCmdSetValue, kFrameExposureId, frameExposure.value_or(0))) {
             return 0;
         }
-        DeviceState& device = deviceState(*index);
-        CameraDataRecord& record = device.record;
-        if (auto refusal = statusRefusal(*index, record)) {
-            return static_cast<int32_t>(*refusal);
-        }
-        if (uFormat >= usableFormatCount(record)) {
-            return 0;
-        }
-        // The format left behind remembers its window.
-        if (record.uCurrentFormat < LINKWELL_MAX_FORMATS) {
-            FormatEntry& previous = record.Formats[record.uCurrentFormat];
-            previous.uPosition = low16(device.scanArea.Left) << 16 | low16(device.scanArea.Top);
-            previous.uWidth = device.scanArea.Width;
-            previous.uHeight = device.scanArea.Height;
-        }
-        if (!sendValue(*index, kCmdSetValue, kFormatId, uFormat)) {
-            return 0;
-        }
-        record.uCurrentFormat = uFormat;
-        const FormatEntry& format = record.Formats[uFormat];
-        if (USBSetScanArea(szCameraName, high16(format.uPosition), low16(format.uPosition), format.uWidth,
-                           format.uHeight) == 0) {
-            return 0;
-        }
-        if ((*featureInquiry(record, kShutterId) & kShutterKeepFlag) == 0) {
-            setShutterMaximum(record, format.uHeight);
-        }
-        const int preset = device.currentPreset();
-        writePresetField(device.working(), device.layout(), preset, PresetField::Shutter, format.uHeight);
-        if (!sendValue(*index, kCmdSetValue, kShutterId, format.uHeight & 0xFFFF)) {
-            return 0;
-        }
-        if (device.layout() == PresetLayout::Extended) {
-            auto frameExposure =
-                readPresetField(device.working(), device.layout(), preset, PresetField::FrameExposure);
-            if (!sendValue(*index, kCmdSetValue, kFrameExposureId, frameExposure.value_or(0))) {
-                return 0;
-            }
-        }
-        return 1;
-    });
+    }
+    return 1;
 }
 
-int32_t SetCameraWindow(int8_t BusIndex, int32_t nLeft, int32_t nTop, int32_t nWidth, int32_t nHeight,
+std::int32_t setCameraWindow(int8_t BusIndex, int32_t nLeft, int32_t nTop, int32_t nWidth, int32_t nHeight,
                         uint8_t bSetLeft, uint8_t bSetTop, uint8_t bSetWidth, uint8_t bSetHeight) {
-    return platform::guarded(0, [&]() -> int32_t {
-        if (BusIndex < 0 || BusIndex >= kMaxDevices) {
+    if (BusIndex < 0 || BusIndex >= kMaxDevices) {
+        return 0;
+    }
+    const CameraDataRecord& record = deviceState(BusIndex).record;
+    if (record.uCurrentFormat >= LINKWELL_MAX_FORMATS ||
+        !windowAcceptable(record.Formats[record.uCurrentFormat], nLeft, nTop, nWidth, nHeight)) {
+        return 0;
+    }
+    const struct {
+        uint8_t flag;
+        std::uint32_t identifier;
+        std::int32_t value;
+    } order[] = {{bSetWidth, kWindowWidthId, nWidth},
+                 {bSetHeight, kWindowHeightId, nHeight},
+                 {bSetLeft, kWindowLeftId, nLeft},
+                 {bSetTop, kWindowTopId, nTop}};
+    for (const auto& item : order) {
+        if (item.flag != 0 &&
+            !sendValue(BusIndex, kCmdSetValue, item.identifier, static_cast<std::uint32_t>(item.value))) {
             return 0;
         }
-        const CameraDataRecord& record = deviceState(BusIndex).record;
-        if (record.uCurrentFormat >= LINKWELL_MAX_FORMATS ||
-            !windowAcceptable(record.Formats[record.uCurrentFormat], nLeft, nTop, nWidth, nHeight)) {
-            return 0;
-        }
-        const struct {
-            uint8_t flag;
-            std::uint32_t identifier;
-            std::int32_t value;
-        } order[] = {{bSetWidth, kWindowWidthId, nWidth},
-                     {bSetHeight, kWindowHeightId, nHeight},
-                     {bSetLeft, kWindowLeftId, nLeft},
-                     {bSetTop, kWindowTopId, nTop}};
-        for (const auto& item : order) {
-            if (item.flag != 0 &&
-                !sendValue(BusIndex, kCmdSetValue, item.identifier, static_cast<std::uint32_t>(item.value))) {
-                return 0;
-            }
-        }
-        return 1;
-    });
+    }
+    return 1;
 }
 
-}  // extern "C"
+}  // namespace linkwell

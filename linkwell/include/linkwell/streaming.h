@@ -134,9 +134,14 @@ typedef int32_t (*LinkwellFrameCallback)(const void* pContext, uint32_t* puEvent
 #define LINKWELL_FRAME_DELIVERED 100
 #define LINKWELL_FRAME_NO_ROOM 101
 
+/* Results of the live starts (LINKWELL_CAMERA_NOT_READY, 3, when the camera reports a non-zero status). */
+#define LINKWELL_START_FAILED 0
+#define LINKWELL_STARTED 1 /* or already running */
+#define LINKWELL_START_INVALID 2
+
 /* Starts live video of the camera in message mode: every frame converted into pDestination is
- * announced with LINKWELL_WM_FRAME_READY to hNotifyWnd. 1 = started (or already running), 0 = failure,
- * 2 = unknown camera or no saturation table, 3 = camera not ready. */
+ * announced with LINKWELL_WM_FRAME_READY to hNotifyWnd. LINKWELL_START_INVALID for an unknown camera or
+ * no saturation table. */
 LINKWELL_API int32_t USBLiveVideoStart(const char* szCameraName, const LiveVideoParam* pParam);
 
 /* Stops live video of the camera and waits (at most 6 s) for its read thread. 1, or 0 for an unknown
@@ -156,9 +161,18 @@ LINKWELL_API int32_t USBVideoOnCallbackStart(const char* szCameraName, const Liv
 /* Captures N frames synchronously into the caller's buffers. 1 when the capture ended normally. */
 LINKWELL_API int32_t USBCaptureFrame(const char* szCameraName, const CaptureParam* pParam);
 
-/* Extended capture. 0 = success, 1 = unknown camera, 3 = live video runs, 4 = window refused, 5 = no
- * saturation table, 6 = device not opened, 7 = no buffer, 8 = command, FIFO reset or stream start
- * refused, 9 = a bulk read failed. */
+/* Results of USBCaptureFrameEx. */
+#define LINKWELL_CAPTURE_DONE 0
+#define LINKWELL_CAPTURE_UNKNOWN_CAMERA 1
+#define LINKWELL_CAPTURE_DEVICE_BUSY 3 /* live video or another capture runs */
+#define LINKWELL_CAPTURE_WINDOW_REFUSED 4
+#define LINKWELL_CAPTURE_NO_SATURATION_TABLE 5
+#define LINKWELL_CAPTURE_NO_DEVICE 6
+#define LINKWELL_CAPTURE_NO_BUFFER 7
+#define LINKWELL_CAPTURE_START_REFUSED 8 /* the capture command, the FIFO reset or the stream start */
+#define LINKWELL_CAPTURE_READ_FAILED 9
+
+/* Extended capture; its results are the LINKWELL_CAPTURE_ values above. */
 LINKWELL_API int32_t USBCaptureFrameEx(const char* szCameraName, CaptureParamEx* pParam);
 
 #ifdef __cplusplus

@@ -2,6 +2,14 @@
 // decides from a camera descriptor which library serves the camera, forwards the call there, and adds
 // what only it does: the colour tables and the saturation table, the IIDC register arithmetic of IEEE
 // 1394 cameras, and the streaming records.
+//
+// Threads: the front takes no lock. The records it hands out by pointer (the parameter record, the
+// stream records, the camera lists) are the process's single copies, as the API defines them, so the
+// API's calls are made one at a time: an application serialises them (Orvista's camera worker makes them
+// all on its own thread). attach() and detach() run at process load and unload. The one thing another
+// thread reads is the saturation pair: the USB library's read thread reads saturationValue_ (through
+// atomic references on both sides) and the table while a stream runs; useSaturation() rebuilds the table
+// before it publishes the value.
 #pragma once
 
 #include <array>
