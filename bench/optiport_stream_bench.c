@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "optiport_stream_bench: %s delivered no frames\n", camera->szName);
         return 1;
     }
-    printf("%s %u x %u: %.1f frames per second over %.1f s\n", camera->szName, format->uWidth, format->uHeight,
-           (double)measured / elapsed, elapsed);
+    printf("%s %u x %u: %.1f frames per second over %.1f s\n", camera->szName, format->uWidth,
+           format->uHeight, (double)measured / elapsed, elapsed);
     free(list);
     return 0;
 }

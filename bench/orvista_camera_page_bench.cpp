@@ -66,16 +66,20 @@ int main(int argc, char** argv) {
     orvista::bench::StallMeter stall;
 
     const auto& state = frame.view().cameraState();
-    if (!runUntil([&] { return state.streaming && camera.settingsDialog() && camera.settingsDialog()->isVisible(); },
-                  30000)) {
+    if (!runUntil(
+            [&] {
+                return state.streaming && camera.settingsDialog() && camera.settingsDialog()->isVisible();
+            },
+            30000)) {
         std::fprintf(stderr, "the camera did not stream\n");
         return 1;
     }
     orvista::SettingsDialog& dialog = *camera.settingsDialog();
     auto* cameras = dialog.modesPage().findChild<QComboBox*>();
     int refreshes = 0;
-    QObject::connect(&camera.worker(), &orvista::CameraWorker::cameraPageRead, &dialog, [&] { ++refreshes; },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        &camera.worker(), &orvista::CameraWorker::cameraPageRead, &dialog, [&] { ++refreshes; },
+        Qt::QueuedConnection);
     dialog.tabs().setCurrentIndex(0);
     if (!runUntil([&] { return cameras->count() == 4; }, 20000)) {
         std::fprintf(stderr, "the camera page did not list four cameras\n");
@@ -105,12 +109,13 @@ int main(int argc, char** argv) {
         }
         refreshTimes.push_back(clock.elapsed());
     }
-    std::printf("%d tab changes with 4 cameras: longest GUI stall %lld ms, longest tab change %lld ms; "
-                "refresh from change to page: median %lld ms, longest %lld ms\n",
-                kSwitches, static_cast<long long>(stall.longestMs()),
-                static_cast<long long>(*std::max_element(changes.begin(), changes.end())),
-                static_cast<long long>(percentile(refreshTimes, 0.5)),
-                static_cast<long long>(*std::max_element(refreshTimes.begin(), refreshTimes.end())));
+    std::printf(
+        "%d tab changes with 4 cameras: longest GUI stall %lld ms, longest tab change %lld ms; "
+        "refresh from change to page: median %lld ms, longest %lld ms\n",
+        kSwitches, static_cast<long long>(stall.longestMs()),
+        static_cast<long long>(*std::max_element(changes.begin(), changes.end())),
+        static_cast<long long>(percentile(refreshTimes, 0.5)),
+        static_cast<long long>(*std::max_element(refreshTimes.begin(), refreshTimes.end())));
 
     if (screenshot != nullptr) {
         dialog.tabs().setCurrentIndex(0);

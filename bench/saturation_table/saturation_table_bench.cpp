@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -84,8 +84,7 @@ void registerBenchmarks() {
         benchmark::RegisterBenchmark(rebuildName(kRebuilds[0], value).c_str(),
                                      [value](benchmark::State& state) {
                                          for (auto _ : state) {
-                                             tables::buildSaturationTable(
-                                                 value, tableBuffer());
+                                             tables::buildSaturationTable(value, tableBuffer());
                                              benchmark::ClobberMemory();
                                          }
                                      })

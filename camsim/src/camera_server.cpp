@@ -356,8 +356,8 @@ void CameraServer::logRequest(const platform::RequestHeader& header, const std::
         log_.pop_front();
     }
     std::size_t kept = std::min(input.size(), kMaxLoggedInputBytes);
-    log_.push_back({header.code, std::vector<std::uint8_t>(input.begin(), input.begin() + kept), header.inputLength,
-                    header.outputCapacity});
+    log_.push_back({header.code, std::vector<std::uint8_t>(input.begin(), input.begin() + kept),
+                    header.inputLength, header.outputCapacity});
 }
 
 std::vector<RecordedRequest> CameraServer::requests() const {

@@ -47,7 +47,8 @@ std::vector<std::uint8_t> saveDataBytes(const Model& model, bool basicLayout) {
     std::vector<PresetValues> presets = initialPresets(model);
     for (std::size_t i = 0; i < presets.size() && i < LINKWELL_PRESET_COUNT; ++i) {
         for (const PresetValueField& field : presetValueFields()) {
-            linkwell::writePresetField(block, layout, static_cast<int>(i), field.field, presets[i].*field.member);
+            linkwell::writePresetField(block, layout, static_cast<int>(i), field.field,
+                                       presets[i].*field.member);
         }
     }
     return block;
@@ -99,7 +100,8 @@ CameraDataRecord cameraDataRecord(const Model& model) {
 }
 
 std::vector<std::uint8_t> saveDataBlock(const Model& model) {
-    return saveDataBytes(model, linkwell::layoutForFirmware(model.firmwareVersion) == linkwell::PresetLayout::Basic);
+    return saveDataBytes(model,
+                         linkwell::layoutForFirmware(model.firmwareVersion) == linkwell::PresetLayout::Basic);
 }
 
 FlashImage initialFlashImage(const Model& model) {

@@ -120,8 +120,8 @@ PresetValues readPreset(const json& value, const std::string& field, bool basicL
     const auto layout = basicLayout ? linkwell::PresetLayout::Basic : linkwell::PresetLayout::Extended;
     for (const auto& [key, number] : value.items()) {
         std::string entryField = subfield(field, key);
-        auto named =
-            std::find_if(fields.begin(), fields.end(), [&](const PresetValueField& f) { return key == f.name; });
+        auto named = std::find_if(fields.begin(), fields.end(),
+                                  [&](const PresetValueField& f) { return key == f.name; });
         if (named == fields.end()) {
             fail("unknown field '" + entryField + "'");
         }
@@ -141,7 +141,8 @@ void readPresets(const json& object, Model& model) {
         if (list->empty()) {
             fail(fieldName("presets") + " must hold at least one preset");
         }
-        bool basicLayout = linkwell::layoutForFirmware(model.firmwareVersion) == linkwell::PresetLayout::Basic;
+        bool basicLayout =
+            linkwell::layoutForFirmware(model.firmwareVersion) == linkwell::PresetLayout::Basic;
         for (std::size_t i = 0; i < list->size(); ++i) {
             model.presets.push_back(readPreset((*list)[i], indexed("presets", i), basicLayout));
         }

@@ -55,7 +55,8 @@ CameraServer* Simulator::Impl::plugNext(const Model& model, const FlashImage& fl
         error = "no camera numbers left: " + socketName(kLastCameraNumber) + " was the last";
         return nullptr;
     }
-    auto plugged = std::count_if(cameras.begin(), cameras.end(), [](const auto& camera) { return camera->isPlugged(); });
+    auto plugged =
+        std::count_if(cameras.begin(), cameras.end(), [](const auto& camera) { return camera->isPlugged(); });
     if (static_cast<std::size_t>(plugged) >= kMaxPluggedCameras) {
         error = "no more than " + std::to_string(kMaxPluggedCameras) +
                 " cameras can be plugged at once; unplug one first";

@@ -97,7 +97,9 @@ void Backend::listCameras(FirewellDeviceList* list) {
     }
 }
 
-std::int32_t Backend::controlLink(const void* descriptor) { return camera(descriptor) != nullptr ? 1 : 0; }
+std::int32_t Backend::controlLink(const void* descriptor) {
+    return camera(descriptor) != nullptr ? 1 : 0;
+}
 
 std::int32_t Backend::resetCamera(const void* descriptor) {
     SimulatedCamera* found = camera(descriptor);
@@ -164,7 +166,8 @@ std::int32_t Backend::liveVideoStart(const void* descriptor, const LiveVideoPara
     Announcement announcement;
     announcement.kind = Announcement::Kind::message;
     announcement.window = param->hNotifyWnd;
-    return startStream(descriptor, param->pDestination, param->pSaturationValue, param->pSaturationTable, announcement);
+    return startStream(descriptor, param->pDestination, param->pSaturationValue, param->pSaturationTable,
+                       announcement);
 }
 
 std::int32_t Backend::liveVideoStop(const void* descriptor) {
@@ -183,7 +186,8 @@ std::int32_t Backend::liveVideoStartEx(const void* descriptor, const LiveVideoPa
     Announcement announcement;
     announcement.kind = Announcement::Kind::event;
     announcement.eventFd = static_cast<int>(param->hFrameEvent);
-    return startStream(descriptor, param->pDestination, param->pSaturationValue, param->pSaturationTable, announcement);
+    return startStream(descriptor, param->pDestination, param->pSaturationValue, param->pSaturationTable,
+                       announcement);
 }
 
 std::int32_t Backend::videoOnCallbackStart(const void* descriptor, const LiveVideoParamEx* param,
@@ -196,7 +200,8 @@ std::int32_t Backend::videoOnCallbackStart(const void* descriptor, const LiveVid
     announcement.callback = callback;
     announcement.context = descriptor;
     announcement.userValue = userValue;
-    return startStream(descriptor, param->pDestination, param->pSaturationValue, param->pSaturationTable, announcement);
+    return startStream(descriptor, param->pDestination, param->pSaturationValue, param->pSaturationTable,
+                       announcement);
 }
 
 std::int32_t Backend::captureFrame(const void* descriptor, const CaptureParam* param) {
@@ -205,8 +210,10 @@ std::int32_t Backend::captureFrame(const void* descriptor, const CaptureParam* p
         !platform::isReadableRange(param->pDestinations, sizeof(std::uint8_t*) * param->uFrames)) {
         return 0;
     }
-    const std::vector<std::uint8_t*> destinations(param->pDestinations, param->pDestinations + param->uFrames);
-    return found->capture(destinations, saturationOf(param->pSaturationValue, param->pSaturationTable)) ? 1 : 0;
+    const std::vector<std::uint8_t*> destinations(param->pDestinations,
+                                                  param->pDestinations + param->uFrames);
+    return found->capture(destinations, saturationOf(param->pSaturationValue, param->pSaturationTable)) ? 1
+                                                                                                        : 0;
 }
 
 }  // namespace firewell

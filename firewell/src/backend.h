@@ -67,8 +67,9 @@ public:
     std::int32_t captureFrame(const void* descriptor, const CaptureParam* param);
 
 private:
-    std::int32_t startStream(const void* descriptor, std::uint8_t* destination, const std::uint32_t* saturationValue,
-                             const std::uint8_t* saturationTable, const Announcement& announcement);
+    std::int32_t startStream(const void* descriptor, std::uint8_t* destination,
+                             const std::uint32_t* saturationValue, const std::uint8_t* saturationTable,
+                             const Announcement& announcement);
 
     ModelFiles modelFiles_;
     std::once_flag loaded_;

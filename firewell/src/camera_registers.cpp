@@ -24,7 +24,9 @@ std::optional<TableSlot> tableSlot(std::uint32_t address) {
     return std::nullopt;
 }
 
-constexpr std::uint32_t pack(std::uint32_t high, std::uint32_t low) { return high << 16 | low; }
+constexpr std::uint32_t pack(std::uint32_t high, std::uint32_t low) {
+    return high << 16 | low;
+}
 
 // Which format-7 register an offset names: mode and field offset, when it lies in a block.
 struct Format7Register {
@@ -36,14 +38,18 @@ std::optional<Format7Register> format7Register(std::uint32_t offset) {
     if (offset < kFormat7Blocks || offset >= format7Block(kMaxModes)) {
         return std::nullopt;
     }
-    return Format7Register{(offset - kFormat7Blocks) / kFormat7BlockStride, (offset - kFormat7Blocks) % kFormat7BlockStride};
+    return Format7Register{(offset - kFormat7Blocks) / kFormat7BlockStride,
+                           (offset - kFormat7Blocks) % kFormat7BlockStride};
 }
 
 std::uint32_t formatCodes(const FormatModel& format, std::uint32_t offset) {
     switch (offset) {
-        case kCurrentFrameRate: return format.rateCode << kCodeShift;
-        case kCurrentVideoMode: return format.mode << kCodeShift;
-        default: return format.format << kCodeShift;
+        case kCurrentFrameRate:
+            return format.rateCode << kCodeShift;
+        case kCurrentVideoMode:
+            return format.mode << kCodeShift;
+        default:
+            return format.format << kCodeShift;
     }
 }
 
@@ -137,7 +143,9 @@ std::uint32_t CameraRegisters::read(std::uint32_t address) const {
 std::uint32_t CameraRegisters::readCommandRegister(std::uint32_t offset) const {
     if (offset >= kFormat7CsrInquiry && offset < kFormat7CsrInquiry + 4 * kMaxModes) {
         const unsigned mode = (offset - kFormat7CsrInquiry) / 4;
-        return format7Mode(mode) == nullptr ? 0 : (kRegisterBase + format7Block(mode) - kInitialRegisterSpace) / 4;
+        return format7Mode(mode) == nullptr
+                   ? 0
+                   : (kRegisterBase + format7Block(mode) - kInitialRegisterSpace) / 4;
     }
     if (const auto f7 = format7Register(offset)) {
         const FormatModel* format = format7Mode(f7->mode);
@@ -145,11 +153,15 @@ std::uint32_t CameraRegisters::readCommandRegister(std::uint32_t offset) const {
             return 0;
         }
         switch (f7->field) {
-            case kMaxImageSize: return pack(format->maxWidth, format->maxHeight);
-            case kUnitSize: return pack(format->unitWidth, format->unitHeight);
+            case kMaxImageSize:
+                return pack(format->maxWidth, format->maxHeight);
+            case kUnitSize:
+                return pack(format->unitWidth, format->unitHeight);
             case kImagePosition:
-            case kImageSize: return settings_.at(offset);
-            default: return 0;
+            case kImageSize:
+                return settings_.at(offset);
+            default:
+                return 0;
         }
     }
     if (offset >= featureInquiry(kFeatureIds.front()) && offset <= featureInquiry(kFeatureIds.back())) {
@@ -161,14 +173,22 @@ std::uint32_t CameraRegisters::readCommandRegister(std::uint32_t offset) const {
         return setting == settings_.end() ? 0 : kFeaturePresent | setting->second;
     }
     switch (offset) {
-        case kBasicFunctionInquiry: return model_.basicFunctionInquiry;
-        case kFeaturePresenceHigh: return presenceWord(model_, 0, kHighPresenceFeatures);
-        case kFeaturePresenceLow: return presenceWord(model_, kHighPresenceFeatures, kFeatureCount - kHighPresenceFeatures);
-        case kTransmission: return transmitting_ ? kBit31 : 0;
-        case kMemorySaveChannel: return saveChannel_ << kChannelShift;
-        case kCurrentMemoryChannel: return currentChannel_ << kChannelShift;
-        case kOutputs: return settings_.at(kOutputs) | model_.inputStates << 8;
-        default: break;
+        case kBasicFunctionInquiry:
+            return model_.basicFunctionInquiry;
+        case kFeaturePresenceHigh:
+            return presenceWord(model_, 0, kHighPresenceFeatures);
+        case kFeaturePresenceLow:
+            return presenceWord(model_, kHighPresenceFeatures, kFeatureCount - kHighPresenceFeatures);
+        case kTransmission:
+            return transmitting_ ? kBit31 : 0;
+        case kMemorySaveChannel:
+            return saveChannel_ << kChannelShift;
+        case kCurrentMemoryChannel:
+            return currentChannel_ << kChannelShift;
+        case kOutputs:
+            return settings_.at(kOutputs) | model_.inputStates << 8;
+        default:
+            break;
     }
     const auto setting = settings_.find(offset);
     return setting == settings_.end() ? 0 : setting->second;
@@ -241,7 +261,8 @@ bool CameraRegisters::writeCommandRegister(std::uint32_t offset, std::uint32_t v
         case kOutputs:
             settings_[kOutputs] = value & ((1u << model_.outputLines) - 1);
             return true;
-        default: break;
+        default:
+            break;
     }
     if (model_.registers.count(offset) != 0) {
         settings_[offset] = value;
@@ -276,7 +297,8 @@ bool CameraRegisters::writeFormat7(std::uint32_t offset, std::uint32_t value) {
     }
     const bool fits = f7->field == kImagePosition
                           ? horizontal < format->maxWidth && vertical < format->maxHeight
-                          : horizontal != 0 && vertical != 0 && horizontal <= format->maxWidth && vertical <= format->maxHeight;
+                          : horizontal != 0 && vertical != 0 && horizontal <= format->maxWidth &&
+                                vertical <= format->maxHeight;
     if (!fits) {
         return false;
     }
@@ -315,7 +337,8 @@ std::optional<ImageGeometry> CameraRegisters::imageGeometry() const {
     geometry.top = position & 0xFFFF;
     geometry.width = size >> 16;
     geometry.height = size & 0xFFFF;
-    if (geometry.left + geometry.width > format.maxWidth || geometry.top + geometry.height > format.maxHeight) {
+    if (geometry.left + geometry.width > format.maxWidth ||
+        geometry.top + geometry.height > format.maxHeight) {
         return std::nullopt;
     }
     return geometry;

@@ -20,9 +20,9 @@ CameraSet::CameraSet(const std::vector<std::string>& modelFiles) {
         }
         const std::size_t position = cameras_.size();
         const std::string name = loaded.model->name + " #" + std::to_string(position + 1);
-        cameras_.push_back(std::make_unique<SimulatedCamera>(std::move(*loaded.model), name,
-                                                             static_cast<std::uint16_t>(kFirstNodeAddress + position),
-                                                             static_cast<std::uint8_t>(position)));
+        cameras_.push_back(std::make_unique<SimulatedCamera>(
+            std::move(*loaded.model), name, static_cast<std::uint16_t>(kFirstNodeAddress + position),
+            static_cast<std::uint8_t>(position)));
     }
 }
 

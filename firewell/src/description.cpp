@@ -23,7 +23,9 @@ void putText(std::uint8_t* block, std::size_t offset, std::size_t size, const st
 
 void fill(const CameraRegisters& registers, const std::uint8_t* descriptor, std::uint8_t* block) {
     const Model& model = registers.model();
-    const auto reg = [&registers](std::uint32_t offset) { return registers.read(iidc::kRegisterBase + offset); };
+    const auto reg = [&registers](std::uint32_t offset) {
+        return registers.read(iidc::kRegisterBase + offset);
+    };
 
     putWord(block, kFormatCount, static_cast<std::uint32_t>(model.formats.size()));
     putWord(block, kCurrentFormat, static_cast<std::uint32_t>(registers.currentFormat().value_or(0)));

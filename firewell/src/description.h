@@ -15,7 +15,7 @@ inline constexpr std::size_t kNameSize = 255;
 
 inline constexpr std::size_t kFormatCount = 4;
 inline constexpr std::size_t kCurrentFormat = 8;
-inline constexpr std::size_t kFormats = 12;         // + kFormatStride * i
+inline constexpr std::size_t kFormats = 12;  // + kFormatStride * i
 inline constexpr std::size_t kFormatStride = 92;
 inline constexpr std::size_t kFormatNameSize = 52;  // within a format: name text at +0
 inline constexpr std::size_t kFormatRegister = 52;  // format register value (format 7: 0xE0000000)

@@ -75,7 +75,8 @@ uint32_t ReadQuadletFromDevice(uint16_t, uint16_t, uint32_t uAddress, const void
     return platform::guarded(0u, [&] { return backend().readQuadlet(uAddress, pDescriptor); });
 }
 
-int32_t WriteQuadletToDevice(uint32_t uValue, uint16_t, uint16_t, uint32_t uAddress, const void* pDescriptor) {
+int32_t WriteQuadletToDevice(uint32_t uValue, uint16_t, uint16_t, uint32_t uAddress,
+                             const void* pDescriptor) {
     return platform::guarded(0, [&] { return backend().writeQuadlet(uValue, uAddress, pDescriptor); });
 }
 

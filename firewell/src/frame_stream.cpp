@@ -25,21 +25,30 @@ void callBack(const Announcement& announcement, std::uint32_t code) {
 
 void Announcement::frameDelivered() const {
     switch (kind) {
-        case Kind::message: platform::postMessage(window, LINKWELL_WM_FRAME_READY, 0, 0); break;
+        case Kind::message:
+            platform::postMessage(window, LINKWELL_WM_FRAME_READY, 0, 0);
+            break;
         case Kind::event: {
             const std::uint64_t one = 1;
             [[maybe_unused]] const ssize_t written = ::write(eventFd, &one, sizeof(one));
             break;
         }
-        case Kind::callback: callBack(*this, LINKWELL_FRAME_DELIVERED); break;
+        case Kind::callback:
+            callBack(*this, LINKWELL_FRAME_DELIVERED);
+            break;
     }
 }
 
 void Announcement::frameDropped() const {
     switch (kind) {
-        case Kind::message: platform::postMessage(window, LINKWELL_WM_FRAME_ERROR, 0, kNoRoomReason); break;
-        case Kind::event: break;
-        case Kind::callback: callBack(*this, LINKWELL_FRAME_NO_ROOM); break;
+        case Kind::message:
+            platform::postMessage(window, LINKWELL_WM_FRAME_ERROR, 0, kNoRoomReason);
+            break;
+        case Kind::event:
+            break;
+        case Kind::callback:
+            callBack(*this, LINKWELL_FRAME_NO_ROOM);
+            break;
     }
 }
 

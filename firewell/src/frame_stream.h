@@ -58,7 +58,8 @@ public:
     bool onStreamThread() const;
 
 private:
-    FrameStream(const ImageGeometry& geometry, const StreamTarget& target, std::atomic<std::uint32_t>& frameCounter);
+    FrameStream(const ImageGeometry& geometry, const StreamTarget& target,
+                std::atomic<std::uint32_t>& frameCounter);
     void run();
 
     const ImageGeometry geometry_;

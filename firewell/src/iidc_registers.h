@@ -13,8 +13,8 @@ inline constexpr std::uint32_t kRegisterBase = 0xF0F00000;
 inline constexpr std::uint32_t kInitialRegisterSpace = 0xF0000000;
 
 // Command registers, offsets from the base.
-inline constexpr std::uint32_t kInitialize = 0x000;          // bit 31: back to the factory settings
-inline constexpr std::uint32_t kFormat7CsrInquiry = 0x2E0;   // + 4 m: quadlet offset of mode m's block
+inline constexpr std::uint32_t kInitialize = 0x000;         // bit 31: back to the factory settings
+inline constexpr std::uint32_t kFormat7CsrInquiry = 0x2E0;  // + 4 m: quadlet offset of mode m's block
 inline constexpr std::uint32_t kBasicFunctionInquiry = 0x400;
 inline constexpr std::uint32_t kFeaturePresenceHigh = 0x404;
 inline constexpr std::uint32_t kFeaturePresenceLow = 0x408;
@@ -22,11 +22,11 @@ inline constexpr std::uint32_t kFeatureInquiries = 0x500;  // up to 0x5FC, see f
 inline constexpr std::uint32_t kCurrentFrameRate = 0x600;
 inline constexpr std::uint32_t kCurrentVideoMode = 0x604;
 inline constexpr std::uint32_t kCurrentVideoFormat = 0x608;
-inline constexpr std::uint32_t kTransmission = 0x614;        // bit 31: the camera transmits
-inline constexpr std::uint32_t kMemorySave = 0x618;          // bit 31: save into the memory save channel
-inline constexpr std::uint32_t kMemorySaveChannel = 0x620;   // bits 28 to 31
+inline constexpr std::uint32_t kTransmission = 0x614;          // bit 31: the camera transmits
+inline constexpr std::uint32_t kMemorySave = 0x618;            // bit 31: save into the memory save channel
+inline constexpr std::uint32_t kMemorySaveChannel = 0x620;     // bits 28 to 31
 inline constexpr std::uint32_t kCurrentMemoryChannel = 0x624;  // bits 28 to 31; writing loads the channel
-inline constexpr std::uint32_t kOutputs = 0x1E14;            // bits 0 to 7 outputs, 8 to 15 inputs
+inline constexpr std::uint32_t kOutputs = 0x1E14;              // bits 0 to 7 outputs, 8 to 15 inputs
 
 // The value fields of the video format, mode and frame-rate registers, and of the channel registers.
 inline constexpr unsigned kCodeShift = 29;
@@ -54,7 +54,9 @@ inline constexpr std::array<std::uint32_t, kFeatureCount> kFeatureIds = {
     0x824, 0x828, 0x82C, 0x830, 0x880, 0x884, 0x888, 0x88C};
 
 // Where the inquiry word of feature `id` sits: 0x500 for 0x800, 0x58C for 0x88C.
-constexpr std::uint32_t featureInquiry(std::uint32_t id) { return kFeatureInquiries + (id - kFeatureIds.front()); }
+constexpr std::uint32_t featureInquiry(std::uint32_t id) {
+    return kFeatureInquiries + (id - kFeatureIds.front());
+}
 
 // The position of a feature identifier in kFeatureIds.
 constexpr std::optional<std::size_t> featureIndex(std::uint32_t id) {
@@ -76,7 +78,9 @@ inline constexpr std::uint32_t kUnitSize = 0x004;       // horizontal unit << 16
 inline constexpr std::uint32_t kImagePosition = 0x008;  // left << 16 | top
 inline constexpr std::uint32_t kImageSize = 0x00C;      // width << 16 | height
 
-constexpr std::uint32_t format7Block(unsigned mode) { return kFormat7Blocks + kFormat7BlockStride * mode; }
+constexpr std::uint32_t format7Block(unsigned mode) {
+    return kFormat7Blocks + kFormat7BlockStride * mode;
+}
 
 // Fixed table areas (absolute addresses).
 enum class TableArea { gamma, dac, redGain, greenGain, blueGain };
@@ -90,17 +94,24 @@ struct TableLocation {
 
 constexpr TableLocation tableLocation(TableArea area) {
     switch (area) {
-        case TableArea::gamma: return {0xF0001600, 128};
-        case TableArea::dac: return {0xF0001800, 128};
-        case TableArea::redGain: return {0xF0004600, 64};
-        case TableArea::greenGain: return {0xF0005600, 64};
-        case TableArea::blueGain: return {0xF0006600, 64};
+        case TableArea::gamma:
+            return {0xF0001600, 128};
+        case TableArea::dac:
+            return {0xF0001800, 128};
+        case TableArea::redGain:
+            return {0xF0004600, 64};
+        case TableArea::greenGain:
+            return {0xF0005600, 64};
+        case TableArea::blueGain:
+            return {0xF0006600, 64};
     }
     return {0, 0};
 }
 
 // The IIDC frame rates by their code 0 to 7: 1.875 frames per second doubled code times.
-constexpr double framesPerSecond(unsigned rateCode) { return 1.875 * static_cast<double>(1u << rateCode); }
+constexpr double framesPerSecond(unsigned rateCode) {
+    return 1.875 * static_cast<double>(1u << rateCode);
+}
 inline constexpr unsigned kRateCodes = 8;
 
 }  // namespace firewell::iidc

@@ -34,13 +34,16 @@ unsigned readFrameRate(const json& object, const std::string& field) {
 void readFormat7Geometry(const json& object, const std::string& field, FormatModel& format) {
     format.maxWidth = static_cast<std::uint32_t>(readNumberAt(object, "maxWidth", field, kMaxImageSide, 1));
     format.maxHeight = static_cast<std::uint32_t>(readNumberAt(object, "maxHeight", field, kMaxImageSide, 1));
-    format.unitWidth = static_cast<std::uint32_t>(readNumberAt(object, "unitWidth", field, format.maxWidth, 1));
-    format.unitHeight = static_cast<std::uint32_t>(readNumberAt(object, "unitHeight", field, format.maxHeight, 1));
+    format.unitWidth =
+        static_cast<std::uint32_t>(readNumberAt(object, "unitWidth", field, format.maxWidth, 1));
+    format.unitHeight =
+        static_cast<std::uint32_t>(readNumberAt(object, "unitHeight", field, format.maxHeight, 1));
     readOptionalNumber(object, "left", field, format.left, kMaxImageSide);
     readOptionalNumber(object, "top", field, format.top, kMaxImageSide);
     if (format.width % format.unitWidth != 0 || format.left % format.unitWidth != 0 ||
         format.height % format.unitHeight != 0 || format.top % format.unitHeight != 0) {
-        fail(fieldName(field) + ": left and width must be multiples of unitWidth, top and height of unitHeight");
+        fail(fieldName(field) +
+             ": left and width must be multiples of unitWidth, top and height of unitHeight");
     }
     if (format.left + format.width > format.maxWidth || format.top + format.height > format.maxHeight) {
         fail(fieldName(field) + ": the image must lie within maxWidth x maxHeight");
@@ -49,10 +52,11 @@ void readFormat7Geometry(const json& object, const std::string& field, FormatMod
 
 FormatModel readFormat(const json& object, const std::string& field) {
     requireObject(object, field);
-    refuseUnknownFields(object,
-                        {"name", "format", "mode", "frameRate", "width", "height", "transferBits", "outputBits",
-                         "pixelCode", "maxWidth", "maxHeight", "unitWidth", "unitHeight", "left", "top"},
-                        field);
+    refuseUnknownFields(
+        object,
+        {"name", "format", "mode", "frameRate", "width", "height", "transferBits", "outputBits", "pixelCode",
+         "maxWidth", "maxHeight", "unitWidth", "unitHeight", "left", "top"},
+        field);
     FormatModel format;
     format.name = readText(require(object, "name", field), subfield(field, "name"), kMaxFormatNameLength);
     format.format = static_cast<unsigned>(readNumberAt(object, "format", field, iidc::kFormat7));
@@ -61,10 +65,12 @@ FormatModel readFormat(const json& object, const std::string& field) {
     format.width = static_cast<std::uint32_t>(readNumberAt(object, "width", field, kMaxImageSide, 1));
     format.height = static_cast<std::uint32_t>(readNumberAt(object, "height", field, kMaxImageSide, 1));
     if (const json* bits = find(object, "transferBits")) {
-        format.transferBits = static_cast<std::uint32_t>(readChoice(*bits, subfield(field, "transferBits"), {8, 16}));
+        format.transferBits =
+            static_cast<std::uint32_t>(readChoice(*bits, subfield(field, "transferBits"), {8, 16}));
     }
     if (const json* bits = find(object, "outputBits")) {
-        format.outputBits = static_cast<std::uint32_t>(readChoice(*bits, subfield(field, "outputBits"), {8, 24}));
+        format.outputBits =
+            static_cast<std::uint32_t>(readChoice(*bits, subfield(field, "outputBits"), {8, 24}));
     }
     readOptionalNumber(object, "pixelCode", field, format.pixelCode, kMaxU32);
     if (format.isFormat7()) {
@@ -93,7 +99,8 @@ void readFormats(const json& object, Model& model) {
         // The front pairs the format-7 blocks with the format-7 formats in list order and addresses a
         // block by its mode number, so the two orders must agree.
         if (format.isFormat7() && format.mode != nextFormat7Mode++) {
-            fail(fieldName(field) + ": format-7 formats must be listed in the order of their modes 0, 1, 2, ...");
+            fail(fieldName(field) +
+                 ": format-7 formats must be listed in the order of their modes 0, 1, 2, ...");
         }
         model.formats.push_back(std::move(format));
     }
@@ -108,7 +115,8 @@ void readFeatureInquiry(const json& object, Model& model) {
     requireObject(*inquiry, "featureInquiry");
     for (const auto& [key, entry] : inquiry->items()) {
         const std::string field = subfield("featureInquiry", key);
-        const auto index = iidc::featureIndex(static_cast<std::uint32_t>(readKey(key, "featureInquiry", kMaxU32)));
+        const auto index =
+            iidc::featureIndex(static_cast<std::uint32_t>(readKey(key, "featureInquiry", kMaxU32)));
         if (!index) {
             fail(fieldName(field) + " names no feature with an inquiry word");
         }
@@ -118,7 +126,8 @@ void readFeatureInquiry(const json& object, Model& model) {
         std::uint64_t min = 0;
         readOptionalNumber(entry, "max", field, max, kMaxInquiryValue);
         readOptionalNumber(entry, "min", field, min, max);
-        std::uint32_t word = iidc::kInquiryPresent | static_cast<std::uint32_t>(min << kInquiryMinimumShift | max);
+        std::uint32_t word =
+            iidc::kInquiryPresent | static_cast<std::uint32_t>(min << kInquiryMinimumShift | max);
         word |= readOptionalFlag(entry, "onOff", field, false) ? iidc::kInquiryOnOff : 0;
         word |= readOptionalFlag(entry, "auto", field, false) ? iidc::kInquiryAuto : 0;
         word |= readOptionalFlag(entry, "flag29", field, false) ? 1u << kInquiryFlag29 : 0;
@@ -201,8 +210,8 @@ void readChannels(const json& object, Model& model) {
         return;
     }
     if (!channels->is_array() || channels->size() > model.highestChannel()) {
-        fail(fieldName("memoryChannels") + " must be a list of at most " + std::to_string(model.highestChannel()) +
-             " channels (basicFunctionInquiry bits 0 to 3)");
+        fail(fieldName("memoryChannels") + " must be a list of at most " +
+             std::to_string(model.highestChannel()) + " channels (basicFunctionInquiry bits 0 to 3)");
     }
     for (std::size_t i = 0; i < channels->size(); ++i) {
         const std::string field = "memoryChannels[" + std::to_string(i) + "]";
@@ -223,8 +232,8 @@ Model readModel(const json& object) {
     }
     refuseUnknownFields(object,
                         {"name", "vendor", "modelCode", "serial", "firmwareVersion", "basicFunctionInquiry",
-                         "inputStates", "outputLines", "formats", "currentFormat", "featureInquiry", "features",
-                         "registers", "memoryChannels"},
+                         "inputStates", "outputLines", "formats", "currentFormat", "featureInquiry",
+                         "features", "registers", "memoryChannels"},
                         "");
     Model model;
     model.name = readText(require(object, "name"), "name", kMaxModelNameLength);

@@ -52,10 +52,10 @@ inline constexpr std::uint32_t kLastOwnRegister = 0x7FFC;
 
 struct FormatModel {
     std::string name;
-    unsigned format = 0;    // IIDC video format, 0 to 7
-    unsigned mode = 0;      // IIDC video mode, 0 to 7
-    unsigned rateCode = 0;  // IIDC frame-rate code, 0 to 7
-    std::uint32_t width = 0;   // fixed size; for format 7 the initial image size
+    unsigned format = 0;      // IIDC video format, 0 to 7
+    unsigned mode = 0;        // IIDC video mode, 0 to 7
+    unsigned rateCode = 0;    // IIDC frame-rate code, 0 to 7
+    std::uint32_t width = 0;  // fixed size; for format 7 the initial image size
     std::uint32_t height = 0;
     std::uint32_t transferBits = 8;  // 8 or 16
     std::uint32_t outputBits = 8;    // 8 grey or 24 colour
@@ -75,7 +75,7 @@ struct FormatModel {
 struct ChannelModel {
     std::optional<std::size_t> currentFormat;
     std::map<std::size_t, std::uint32_t> featureControls;  // feature index -> control word
-    std::map<std::uint32_t, std::uint32_t> registers;       // own register offset -> value
+    std::map<std::uint32_t, std::uint32_t> registers;      // own register offset -> value
 };
 
 struct Model {
@@ -89,8 +89,9 @@ struct Model {
     std::size_t currentFormat = 0;
     std::array<std::uint32_t, iidc::kFeatureCount> featureInquiry{};
     std::array<std::uint32_t, iidc::kFeatureCount> featureControls{};  // factory: value, on and auto bits
-    std::uint32_t inputStates = 0;  // bits 0 to 7: the input lines, read in bits 8 to 15 of the outputs register
-    unsigned outputLines = 0;       // 0 to 8 output lines, bits 0 to outputLines - 1 of the outputs register
+    std::uint32_t inputStates =
+        0;                     // bits 0 to 7: the input lines, read in bits 8 to 15 of the outputs register
+    unsigned outputLines = 0;  // 0 to 8 output lines, bits 0 to outputLines - 1 of the outputs register
     std::map<std::uint32_t, std::uint32_t> registers;  // own register offset -> factory value
     std::vector<ChannelModel> channels;                // channel 1 first
 

@@ -27,8 +27,9 @@ std::uint8_t greyOf(Colour colour) {
 const std::uint8_t* Saturation::tableNow() const {
     constexpr std::uint32_t kUnchanged = 100;
     // The caller may change its value while a stream reads it: one atomic load of the whole word.
-    return value != nullptr && table != nullptr && __atomic_load_n(value, __ATOMIC_RELAXED) != kUnchanged ? table
-                                                                                                         : nullptr;
+    return value != nullptr && table != nullptr && __atomic_load_n(value, __ATOMIC_RELAXED) != kUnchanged
+               ? table
+               : nullptr;
 }
 
 void renderFrame(const ImageGeometry& geometry, std::uint32_t frame, const std::uint8_t* saturationTable,

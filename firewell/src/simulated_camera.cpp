@@ -19,7 +19,9 @@ SimulatedCamera::SimulatedCamera(Model model, const std::string& name, std::uint
     descriptor_[kDescriptorNameSize + 2] = position;
 }
 
-SimulatedCamera::~SimulatedCamera() { stopStream(); }
+SimulatedCamera::~SimulatedCamera() {
+    stopStream();
+}
 
 std::uint32_t SimulatedCamera::readRegister(std::uint32_t address) const {
     std::lock_guard guard(lock_);
@@ -114,7 +116,8 @@ bool SimulatedCamera::capture(std::span<std::uint8_t* const> destinations, const
     {
         std::lock_guard guard(lock_);
         const auto current = registers_.imageGeometry();
-        if (capturing_ || (stream_ != nullptr && !stream_->stopRequested()) || !current || destinations.empty() ||
+        if (capturing_ || (stream_ != nullptr && !stream_->stopRequested()) || !current ||
+            destinations.empty() ||
             !std::all_of(destinations.begin(), destinations.end(), [&current](std::uint8_t* destination) {
                 return platform::isWritableRange(destination, current->bytes());
             })) {

@@ -68,10 +68,10 @@ private:
     Descriptor descriptor_{};
     const std::uint16_t nodeAddress_;
     mutable std::mutex lock_;
-    CameraRegisters registers_;                    // guarded by lock_
-    bool capturing_ = false;                       // guarded by lock_
-    std::atomic<std::uint32_t> frameCounter_{0};   // numbers the frames of streams and captures
-    std::unique_ptr<FrameStream> stream_;          // guarded by lock_; ends before the members above
+    CameraRegisters registers_;                   // guarded by lock_
+    bool capturing_ = false;                      // guarded by lock_
+    std::atomic<std::uint32_t> frameCounter_{0};  // numbers the frames of streams and captures
+    std::unique_ptr<FrameStream> stream_;         // guarded by lock_; ends before the members above
 };
 
 }  // namespace firewell

@@ -10,40 +10,77 @@ namespace {
 
 constexpr std::size_t kPresetsOffset = 2;  // after the current preset index and a reserved byte
 
-#define PLACE(type, member) FieldPlace{offsetof(type, member), sizeof(type::member)}
+#define PLACE(type, member)                          \
+    FieldPlace {                                     \
+        offsetof(type, member), sizeof(type::member) \
+    }
 
 constexpr std::array<std::optional<FieldPlace>, 25> kBasic = {
-    PLACE(PresetBasic, Left),          PLACE(PresetBasic, Top),         PLACE(PresetBasic, Width),
-    PLACE(PresetBasic, Height),        PLACE(PresetBasic, Shutter),     PLACE(PresetBasic, Brightness),
-    PLACE(PresetBasic, Gain),          PLACE(PresetBasic, Red),         PLACE(PresetBasic, Green),
-    PLACE(PresetBasic, Blue),          PLACE(PresetBasic, Gamma),       PLACE(PresetBasic, Saturation),
-    PLACE(PresetBasic, Bits),          PLACE(PresetBasic, Format),      PLACE(PresetBasic, TriggerMode),
-    PLACE(PresetBasic, CommandDelay),  PLACE(PresetBasic, CommandExposure), PLACE(PresetBasic, SignalInfo),
-    PLACE(PresetBasic, uiStateComplete), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+    PLACE(PresetBasic, Left),
+    PLACE(PresetBasic, Top),
+    PLACE(PresetBasic, Width),
+    PLACE(PresetBasic, Height),
+    PLACE(PresetBasic, Shutter),
+    PLACE(PresetBasic, Brightness),
+    PLACE(PresetBasic, Gain),
+    PLACE(PresetBasic, Red),
+    PLACE(PresetBasic, Green),
+    PLACE(PresetBasic, Blue),
+    PLACE(PresetBasic, Gamma),
+    PLACE(PresetBasic, Saturation),
+    PLACE(PresetBasic, Bits),
+    PLACE(PresetBasic, Format),
+    PLACE(PresetBasic, TriggerMode),
+    PLACE(PresetBasic, CommandDelay),
+    PLACE(PresetBasic, CommandExposure),
+    PLACE(PresetBasic, SignalInfo),
+    PLACE(PresetBasic, uiStateComplete),
+    std::nullopt,
+    std::nullopt,
+    std::nullopt,
+    std::nullopt,
+    std::nullopt,
     std::nullopt,
 };
 
 constexpr std::array<std::optional<FieldPlace>, 25> kExtended = {
-    PLACE(PresetExtended, Left),         PLACE(PresetExtended, Top),          PLACE(PresetExtended, Width),
-    PLACE(PresetExtended, Height),       PLACE(PresetExtended, Shutter),      PLACE(PresetExtended, Brightness),
-    PLACE(PresetExtended, Gain),         PLACE(PresetExtended, Red),          PLACE(PresetExtended, Green),
-    PLACE(PresetExtended, Blue),         PLACE(PresetExtended, Gamma),        PLACE(PresetExtended, Saturation),
-    PLACE(PresetExtended, Bits),         PLACE(PresetExtended, Format),       PLACE(PresetExtended, TriggerMode),
-    PLACE(PresetExtended, CommandDelay), PLACE(PresetExtended, CommandExposure), PLACE(PresetExtended, SignalInfo),
-    PLACE(PresetExtended, uiStateComplete), PLACE(PresetExtended, FrameExposure), PLACE(PresetExtended, Sharpness),
-    PLACE(PresetExtended, AutoExposure), PLACE(PresetExtended, Iris),         PLACE(PresetExtended, Pan),
+    PLACE(PresetExtended, Left),
+    PLACE(PresetExtended, Top),
+    PLACE(PresetExtended, Width),
+    PLACE(PresetExtended, Height),
+    PLACE(PresetExtended, Shutter),
+    PLACE(PresetExtended, Brightness),
+    PLACE(PresetExtended, Gain),
+    PLACE(PresetExtended, Red),
+    PLACE(PresetExtended, Green),
+    PLACE(PresetExtended, Blue),
+    PLACE(PresetExtended, Gamma),
+    PLACE(PresetExtended, Saturation),
+    PLACE(PresetExtended, Bits),
+    PLACE(PresetExtended, Format),
+    PLACE(PresetExtended, TriggerMode),
+    PLACE(PresetExtended, CommandDelay),
+    PLACE(PresetExtended, CommandExposure),
+    PLACE(PresetExtended, SignalInfo),
+    PLACE(PresetExtended, uiStateComplete),
+    PLACE(PresetExtended, FrameExposure),
+    PLACE(PresetExtended, Sharpness),
+    PLACE(PresetExtended, AutoExposure),
+    PLACE(PresetExtended, Iris),
+    PLACE(PresetExtended, Pan),
     PLACE(PresetExtended, Tilt),
 };
 
 #undef PLACE
 
-std::optional<std::size_t> byteOffset(std::size_t blockSize, PresetLayout layout, int preset, PresetField field,
-                                      std::size_t& width) {
+std::optional<std::size_t> byteOffset(std::size_t blockSize, PresetLayout layout, int preset,
+                                      PresetField field, std::size_t& width) {
     auto place = fieldPlace(layout, field);
     if (!place || preset < 0 || preset >= kPresetCount) {
         return std::nullopt;
     }
-    std::size_t offset = kPresetsOffset + static_cast<std::size_t>(preset) * presetSize(layout) + place->offset;
+    std::size_t offset =
+        kPresetsOffset + static_cast<std::size_t>(preset) * presetSize(layout) + place->offset;
     if (offset + place->width > blockSize) {
         return std::nullopt;
     }
@@ -70,8 +107,8 @@ std::optional<FieldPlace> fieldPlace(PresetLayout layout, PresetField field) {
     return table[static_cast<std::size_t>(field)];
 }
 
-std::optional<std::uint32_t> readPresetField(std::span<const std::uint8_t> block, PresetLayout layout, int preset,
-                                             PresetField field) {
+std::optional<std::uint32_t> readPresetField(std::span<const std::uint8_t> block, PresetLayout layout,
+                                             int preset, PresetField field) {
     std::size_t width = 0;
     auto offset = byteOffset(block.size(), layout, preset, field, width);
     if (!offset) {

@@ -14,9 +14,31 @@ namespace linkwell {
 enum class PresetLayout { Basic, Extended };
 
 enum class PresetField {
-    Left, Top, Width, Height, Shutter, Brightness, Gain, Red, Green, Blue, Gamma, Saturation, Bits, Format,
-    TriggerMode, CommandDelay, CommandExposure, SignalInfo, uiStateComplete, FrameExposure, Sharpness,
-    AutoExposure, Iris, Pan, Tilt,
+    Left,
+    Top,
+    Width,
+    Height,
+    Shutter,
+    Brightness,
+    Gain,
+    Red,
+    Green,
+    Blue,
+    Gamma,
+    Saturation,
+    Bits,
+    Format,
+    TriggerMode,
+    CommandDelay,
+    CommandExposure,
+    SignalInfo,
+    uiStateComplete,
+    FrameExposure,
+    Sharpness,
+    AutoExposure,
+    Iris,
+    Pan,
+    Tilt,
 };
 
 inline constexpr int kPresetCount = 4;
@@ -36,8 +58,8 @@ struct FieldPlace {
 std::optional<FieldPlace> fieldPlace(PresetLayout layout, PresetField field);
 
 // The preset `preset` (0 to 3) of a SaveData block of the layout's size.
-std::optional<std::uint32_t> readPresetField(std::span<const std::uint8_t> block, PresetLayout layout, int preset,
-                                             PresetField field);
+std::optional<std::uint32_t> readPresetField(std::span<const std::uint8_t> block, PresetLayout layout,
+                                             int preset, PresetField field);
 // Stores the value truncated to the field's width; false when the layout has no such field.
 bool writePresetField(std::span<std::uint8_t> block, PresetLayout layout, int preset, PresetField field,
                       std::uint32_t value);

@@ -1,9 +1,9 @@
 #include "camera_init.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <strings.h>
 
 #include "camera_status.h"
 #include "device_table.h"

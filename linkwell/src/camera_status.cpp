@@ -5,7 +5,8 @@
 
 namespace linkwell {
 
-std::optional<std::uint32_t> statusRefusal(int index, const CameraDataRecord& record, const char* traceCaller) {
+std::optional<std::uint32_t> statusRefusal(int index, const CameraDataRecord& record,
+                                           const char* traceCaller) {
     if (record.uFirmwareVersion <= 2) {
         return std::nullopt;
     }

@@ -29,7 +29,9 @@ constexpr std::uint8_t kInformationTag = 0x77;
 constexpr std::size_t kInformationSearch = 16;
 
 std::uint32_t saturationValue(const std::uint32_t* value) {
-    return value != nullptr && platform::isReadableRange(value, sizeof(*value)) ? *value : convert::kSaturationUnchanged;
+    return value != nullptr && platform::isReadableRange(value, sizeof(*value))
+               ? *value
+               : convert::kSaturationUnchanged;
 }
 
 // A capture's transfers: its width is never doubled.
@@ -188,7 +190,7 @@ std::int32_t captureFrame(const char* szCameraName, const CaptureParam* pParam) 
         platform::trace("USBCaptureFrame: Received Good Frame \r\n");
         for (std::uint32_t k = 0; k < read.FramesPerTransfer; ++k) {
             const FrameTarget target{pParam->pDestinations[counted], read.Width, read.Height, read.PixelCode,
-                                     read.SaturationTable, saturation};
+                                     read.SaturationTable,           saturation};
             // A destination without room costs its frame; the capture moves on to the next one.
             if (placeFrame(plan, frameOf(transfer, k, sizes), sizes, target) == FramePlaced::planePart) {
                 continue;
@@ -282,8 +284,9 @@ std::int32_t captureFrameEx(const char* szCameraName, CaptureParamEx* pParam) {
         for (std::uint32_t k = 0; k < read.FramesPerTransfer; ++k) {
             const std::uint8_t* frame = frameOf(transfer, k, sizes);
             if (!raw) {
-                const FrameTarget target{ring->pDirectBuffer[counted], read.Width, read.Height, read.PixelCode,
-                                         read.SaturationTable, saturation};
+                const FrameTarget target{
+                    ring->pDirectBuffer[counted], read.Width, read.Height, read.PixelCode,
+                    read.SaturationTable,         saturation};
                 placeFrame(plan, frame, sizes, target);
             }
             if (dropping->active && dropping->limit > ++framesSeen) {

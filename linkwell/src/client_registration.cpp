@@ -29,9 +29,9 @@ struct ChangeContext {
     std::uintptr_t userValue = 0;
     std::atomic<bool> running{false};
     std::atomic<bool> changed{false};
-    bool stop = false;                       // guarded by `lock`
-    bool freedByThread = false;              // guarded by `lock`: stopped from its own change function
-    std::optional<platform::Event> event;    // guarded by `lock` until the thread waits on it
+    bool stop = false;                     // guarded by `lock`
+    bool freedByThread = false;            // guarded by `lock`: stopped from its own change function
+    std::optional<platform::Event> event;  // guarded by `lock` until the thread waits on it
     std::thread thread;
 };
 
@@ -167,8 +167,7 @@ std::int32_t registerClient(LinkwellWindow hWnd) {
 std::int32_t deRegisterClient(LinkwellWindow hWnd) {
     if (SharedData* data = sharedData()) {
         if (std::uint32_t helperWindow = loadShared(data->g_hWnd)) {
-            platform::sendMessage(helperWindow, WM_DEREGISTER_CLIENT, 0,
-                                  static_cast<std::intptr_t>(hWnd));
+            platform::sendMessage(helperWindow, WM_DEREGISTER_CLIENT, 0, static_cast<std::intptr_t>(hWnd));
         }
     }
     return 1;

@@ -45,7 +45,9 @@ std::uint32_t usableFormatCount(const CameraDataRecord& record);
 // The inquiry word of a feature identifier (0x800 to 0x830 and 0x880 to 0x88C in steps of 4), or null.
 std::uint32_t* featureInquiry(CameraDataRecord& record, std::uint32_t identifier);
 
-inline bool featurePresent(std::uint32_t inquiry) { return (inquiry >> 31) & 1u; }
+inline bool featurePresent(std::uint32_t inquiry) {
+    return (inquiry >> 31) & 1u;
+}
 // Whether a value lies within the minimum (bits 12-23) and maximum (bits 0-11) of an inquiry word.
 inline bool inRange(std::uint32_t value, std::uint32_t inquiry) {
     return value >= ((inquiry >> 12) & 0xFFF) && value <= (inquiry & 0xFFF);

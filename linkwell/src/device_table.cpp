@@ -98,6 +98,8 @@ Device::Device(int index) {
     }
 }
 
-Device::~Device() { platform::closeDevice(handle_); }
+Device::~Device() {
+    platform::closeDevice(handle_);
+}
 
 }  // namespace linkwell

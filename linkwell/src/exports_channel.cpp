@@ -1,7 +1,7 @@
-// The operations of the command channel behind its exports: generic commands and value reads, the camera status
-// word, I2C register access, the identification block, and the link and reset entry points.
-#include <cstring>
+// The operations of the command channel behind its exports: generic commands and value reads, the camera
+// status word, I2C register access, the identification block, and the link and reset entry points.
 #include <array>
+#include <cstring>
 
 #include "command_channel.h"
 #include "device_table.h"
@@ -24,13 +24,14 @@ std::optional<int> indexOfDescriptor(const CameraDescriptor* descriptor) {
 
 }  // namespace
 
-std::int32_t sendCommand(int8_t BusIndex, uint32_t uCommand, uint32_t uWord1, uint32_t uWord2, uint32_t uWord3) {
-    return commandWithoutReply(
-        BusIndex, valueCommand(static_cast<uint8_t>(uCommand), uWord1, uWord2, uWord3), kCommandPauseMs);
+std::int32_t sendCommand(int8_t BusIndex, uint32_t uCommand, uint32_t uWord1, uint32_t uWord2,
+                         uint32_t uWord3) {
+    return commandWithoutReply(BusIndex, valueCommand(static_cast<uint8_t>(uCommand), uWord1, uWord2, uWord3),
+                               kCommandPauseMs);
 }
 
 std::int32_t receiveStatus(int8_t BusIndex, uint32_t uCommand, uint32_t uWord, uint32_t* puFirst,
-                      uint32_t* puSecond) {
+                           uint32_t* puSecond) {
     if (puFirst == nullptr || puSecond == nullptr) {
         return 0;
     }
@@ -58,13 +59,13 @@ std::int32_t getCameraStatus(int8_t BusIndex, uint32_t* puStatus) {
     return exchange == Exchange::kDone ? 1 : 0;
 }
 
-std::int32_t sendI2c(int8_t BusIndex, uint8_t uDevAddr, uint8_t uRegAddr, uint8_t uDataHigh, uint8_t uDataLow) {
-    return commandWithoutReply(BusIndex, i2cWrite(uDevAddr, uRegAddr, uDataHigh, uDataLow),
-                               kCommandPauseMs);
+std::int32_t sendI2c(int8_t BusIndex, uint8_t uDevAddr, uint8_t uRegAddr, uint8_t uDataHigh,
+                     uint8_t uDataLow) {
+    return commandWithoutReply(BusIndex, i2cWrite(uDevAddr, uRegAddr, uDataHigh, uDataLow), kCommandPauseMs);
 }
 
 std::int32_t receiveI2c(int8_t BusIndex, uint8_t uDevAddr, uint8_t uRegAddr, uint8_t* puDataHigh,
-                   uint8_t* puDataLow) {
+                        uint8_t* puDataLow) {
     if (puDataHigh == nullptr || puDataLow == nullptr) {
         return 0;
     }
@@ -117,7 +118,9 @@ std::int32_t getCameraId(const CameraDescriptor* pDescriptor, uint8_t* pBuffer) 
     return 1;
 }
 
-std::int32_t controlLink(const CameraDescriptor* pDescriptor) { return indexOfDescriptor(pDescriptor) ? 1 : 0; }
+std::int32_t controlLink(const CameraDescriptor* pDescriptor) {
+    return indexOfDescriptor(pDescriptor) ? 1 : 0;
+}
 
 std::int32_t resetDevice(const CameraDescriptor* pDescriptor) {
     if (auto index = indexOfDescriptor(pDescriptor)) {

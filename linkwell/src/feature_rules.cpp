@@ -56,10 +56,14 @@ const std::array kRules = {
 
 bool storesValue(const FeatureRule& rule, const DeviceState& device) {
     switch (rule.store) {
-        case S::Never: return false;
-        case S::Always: return true;
-        case S::FirmwareAtLeast2: return device.record.uFirmwareVersion >= 2;
-        case S::ExtendedLayout: return device.layout() == PresetLayout::Extended;
+        case S::Never:
+            return false;
+        case S::Always:
+            return true;
+        case S::FirmwareAtLeast2:
+            return device.record.uFirmwareVersion >= 2;
+        case S::ExtendedLayout:
+            return device.layout() == PresetLayout::Extended;
     }
     return false;
 }

@@ -13,15 +13,15 @@ enum class StoreWhen { Never, Always, FirmwareAtLeast2, ExtendedLayout };
 
 // What a read answers.
 enum class ReadFrom {
-    Camera,                 // asks the camera (command 12) for the identifier
-    Stored,                 // the stored value
-    StoredFromFirmware2,    // stored value from firmware 2 on; below, success with the result untouched
-    StoredExtendedElseZero, // stored value in the extended layout, 0 in the basic one
-    StreamRunning,          // 1 while the device's live read runs
-    FlashPresetIndex,       // byte 0 of the flash copy
-    WorkingPresetIndex,     // byte 0 of the working copy
-    InputSignals,           // bits 8 to 15 of the camera's answer for 0x1E08
-    Bits,                   // the stored value, a stored 3 answered as 2
+    Camera,                  // asks the camera (command 12) for the identifier
+    Stored,                  // the stored value
+    StoredFromFirmware2,     // stored value from firmware 2 on; below, success with the result untouched
+    StoredExtendedElseZero,  // stored value in the extended layout, 0 in the basic one
+    StreamRunning,           // 1 while the device's live read runs
+    FlashPresetIndex,        // byte 0 of the flash copy
+    WorkingPresetIndex,      // byte 0 of the working copy
+    InputSignals,            // bits 8 to 15 of the camera's answer for 0x1E08
+    Bits,                    // the stored value, a stored 3 answered as 2
 };
 
 struct FeatureRule {
@@ -31,7 +31,7 @@ struct FeatureRule {
     std::optional<PresetField> field;
     StoreWhen store = StoreWhen::Never;
     ReadFrom read = ReadFrom::Camera;
-    int outputBit = -1;         // 0x1E00 to 0x1E03: the bit of uiStateComplete a set changes
+    int outputBit = -1;  // 0x1E00 to 0x1E03: the bit of uiStateComplete a set changes
 };
 
 // The rule of an identifier; identifiers the library does not know are sent and read from the camera.

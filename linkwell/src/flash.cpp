@@ -66,7 +66,8 @@ bool readFlash(int index, std::uint32_t block, std::uint32_t size, std::uint8_t*
         return false;
     }
     for (std::uint32_t offset = 0; offset < rounded; offset += static_cast<std::uint32_t>(kReplySize)) {
-        if (!writeCommand(device, flashRead(static_cast<std::uint8_t>(block), static_cast<std::uint16_t>(offset)))) {
+        if (!writeCommand(device,
+                          flashRead(static_cast<std::uint8_t>(block), static_cast<std::uint16_t>(offset)))) {
             return false;
         }
         platform::pauseMs(kFlashReadPauseMs);
@@ -100,8 +101,8 @@ bool writeFlash(int index, std::uint32_t block, std::uint32_t size, const std::u
             }
             platform::pauseMs(kFlashWritePauseMs);
         }
-        lastWritten = writeCommand(
-            device, flashWrite(blockNumber, static_cast<std::uint16_t>(offset), {data + offset, size - offset}));
+        lastWritten = writeCommand(device, flashWrite(blockNumber, static_cast<std::uint16_t>(offset),
+                                                      {data + offset, size - offset}));
     }
     platform::pauseMs(kFlashWritePauseMs);
     return lastWritten;

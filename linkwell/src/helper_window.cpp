@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <thread>
 #include <optional>
+#include <thread>
 
 #include "client_registration.h"
 #include "device_table.h"
@@ -52,13 +52,25 @@ public:
     std::intptr_t handle(platform::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                          std::intptr_t lParam) {
         switch (message) {
-            case platform::WM_DESTROY: platform::postQuitMessage(0); break;
-            case platform::WM_TIMER: checkLiveness(); break;
-            case WM_DEVICECHANGE: deviceChange(wParam); break;
-            case WM_REGISTER_CLIENT: return registerClient(static_cast<std::uint32_t>(lParam)) ? 1 : 0;
-            case WM_DEREGISTER_CLIENT: deregisterClient(static_cast<std::uint32_t>(lParam)); break;
-            case WM_REGISTER_CALLBACK: registerCallback(static_cast<std::uint32_t>(lParam)); break;
-            default: break;
+            case platform::WM_DESTROY:
+                platform::postQuitMessage(0);
+                break;
+            case platform::WM_TIMER:
+                checkLiveness();
+                break;
+            case WM_DEVICECHANGE:
+                deviceChange(wParam);
+                break;
+            case WM_REGISTER_CLIENT:
+                return registerClient(static_cast<std::uint32_t>(lParam)) ? 1 : 0;
+            case WM_DEREGISTER_CLIENT:
+                deregisterClient(static_cast<std::uint32_t>(lParam));
+                break;
+            case WM_REGISTER_CALLBACK:
+                registerCallback(static_cast<std::uint32_t>(lParam));
+                break;
+            default:
+                break;
         }
         return platform::defaultWindowProcedure(window, message, wParam, lParam);
     }
@@ -135,7 +147,8 @@ private:
         }
         for (int slot = 0; slot < kMaxProcesses; ++slot) {
             if (loadShared(data->hClientEvent[slot]) != 0 && clientEvents_[slot]) {
-                platform::trace("NotifyClients set PnP Event, Process = %d\r\n", loadShared(data->ProcessId[slot]));
+                platform::trace("NotifyClients set PnP Event, Process = %d\r\n",
+                                loadShared(data->ProcessId[slot]));
                 clientEvents_[slot]->set();
             }
         }
@@ -187,8 +200,8 @@ private:
             if (processId == 0 || data->ProcessId[slot] != processId) {
                 continue;
             }
-            clientEvents_[slot] =
-                platform::Event::createNamed(changeEventName(processId), platform::EventReset::Automatic, false);
+            clientEvents_[slot] = platform::Event::createNamed(changeEventName(processId),
+                                                               platform::EventReset::Automatic, false);
             if (!clientEvents_[slot]) {
                 platform::trace("InternalRegisterCallBack:CreateEvent failed\n");
                 storeShared(data->hClientEvent[slot], 0);

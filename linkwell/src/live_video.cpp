@@ -30,7 +30,8 @@ bool programWindowAndShutter(int index, DeviceState& device) {
     }
     const std::uint32_t maximum = *featureInquiry(device.record, kShutterId) & 0xFFF;
     const int preset = device.currentPreset();
-    std::uint32_t shutter = readPresetField(device.working(), device.layout(), preset, PresetField::Shutter).value_or(0);
+    std::uint32_t shutter =
+        readPresetField(device.working(), device.layout(), preset, PresetField::Shutter).value_or(0);
     if (shutter > maximum) {
         shutter = maximum;
         writePresetField(device.working(), device.layout(), preset, PresetField::Shutter, shutter);
@@ -102,7 +103,8 @@ int32_t startExtended(const char* name, const LiveVideoParamEx* param, LinkwellF
     if (eventMode && param->hFrameEvent == 0) {
         return LINKWELL_START_INVALID;
     }
-    platform::trace("%s: ImgWidth = %d, ImgHeight = %d  \r\n", caller, device.scanArea.Width, device.scanArea.Height);
+    platform::trace("%s: ImgWidth = %d, ImgHeight = %d  \r\n", caller, device.scanArea.Width,
+                    device.scanArea.Height);
     if (!programWindowAndShutter(*index, device)) {
         platform::trace("%s: SetCameraWindow failed  \r\n", caller);
         return LINKWELL_START_FAILED;
@@ -137,8 +139,12 @@ int32_t startExtended(const char* name, const LiveVideoParamEx* param, LinkwellF
     switch (checkRing(param->pDirectBuffers, sizes->transfer, caller, *index, read)) {
         case Ring::NoRoom:
             return LINKWELL_START_FAILED;
-        case Ring::Direct: read.bDirectBuffer = true; break;
-        case Ring::Internal: read.bDirectBuffer = false; break;
+        case Ring::Direct:
+            read.bDirectBuffer = true;
+            break;
+        case Ring::Internal:
+            read.bDirectBuffer = false;
+            break;
     }
     return launch(claim, read, *index);
 }

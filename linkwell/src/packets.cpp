@@ -10,8 +10,12 @@ namespace {
 
 using platform::putU32;
 
-std::uint8_t highByte(std::uint32_t word) { return static_cast<std::uint8_t>(word >> 8); }
-std::uint8_t lowByte(std::uint32_t word) { return static_cast<std::uint8_t>(word); }
+std::uint8_t highByte(std::uint32_t word) {
+    return static_cast<std::uint8_t>(word >> 8);
+}
+std::uint8_t lowByte(std::uint32_t word) {
+    return static_cast<std::uint8_t>(word);
+}
 
 }  // namespace
 
@@ -39,8 +43,14 @@ std::array<std::uint8_t, kPipeHeaderSize> replyReadHeader() {
 }
 
 CommandPacket valueCommand(std::uint8_t code, std::uint32_t word1, std::uint32_t word2, std::uint32_t word3) {
-    const std::uint8_t data[] = {0,           code,          highByte(word1), lowByte(word1),
-                                 highByte(word2), lowByte(word2), highByte(word3), lowByte(word3)};
+    const std::uint8_t data[] = {0,
+                                 code,
+                                 highByte(word1),
+                                 lowByte(word1),
+                                 highByte(word2),
+                                 lowByte(word2),
+                                 highByte(word3),
+                                 lowByte(word3)};
     return makeCommandPacket(data);
 }
 
@@ -104,7 +114,8 @@ CommandPacket flashWrite(std::uint8_t block, std::uint16_t offset, std::span<con
 }
 
 CommandPacket flashRead(std::uint8_t block, std::uint16_t offset) {
-    const std::uint8_t data[] = {block, kCmdFlashRead, highByte(offset), lowByte(offset), kReplySize, 0, 0, 0};
+    const std::uint8_t data[] = {block, kCmdFlashRead, highByte(offset), lowByte(offset), kReplySize, 0, 0,
+                                 0};
     return makeCommandPacket(data);
 }
 

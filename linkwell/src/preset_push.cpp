@@ -69,8 +69,10 @@ constexpr int kOutputCount = 4;
 
 bool stepApplies(const PushStep& step, DeviceState& device) {
     switch (step.when) {
-        case W::Always: return true;
-        case W::IfSeveralFormats: return usableFormatCount(device.record) >= 2;
+        case W::Always:
+            return true;
+        case W::IfSeveralFormats:
+            return usableFormatCount(device.record) >= 2;
         case W::IfPresent: {
             const std::uint32_t* inquiry = featureInquiry(device.record, step.identifier);
             return inquiry != nullptr && featurePresent(*inquiry);
@@ -84,7 +86,8 @@ void appendSteps(const std::array<PushStep, N>& steps, DeviceState& device, int 
                  std::vector<PushCommand>& commands) {
     for (const PushStep& step : steps) {
         if (stepApplies(step, device)) {
-            std::uint32_t value = readPresetField(device.working(), device.layout(), preset, step.field).value_or(0);
+            std::uint32_t value =
+                readPresetField(device.working(), device.layout(), preset, step.field).value_or(0);
             commands.push_back({step.command, step.identifier, value});
         }
     }
@@ -103,9 +106,11 @@ std::vector<PushCommand> presetPushCommands(DeviceState& device, int preset, Pus
     } else {
         appendSteps(kExtendedLoadPush, device, preset, commands);
     }
-    std::uint32_t outputs = readPresetField(device.working(), device.layout(), preset, F::uiStateComplete).value_or(0);
+    std::uint32_t outputs =
+        readPresetField(device.working(), device.layout(), preset, F::uiStateComplete).value_or(0);
     for (int output = 0; output < kOutputCount; ++output) {
-        commands.push_back({kCmdSetValue, kFirstOutputId + static_cast<std::uint32_t>(output), (outputs >> output) & 1u});
+        commands.push_back(
+            {kCmdSetValue, kFirstOutputId + static_cast<std::uint32_t>(output), (outputs >> output) & 1u});
     }
     return commands;
 }
@@ -120,7 +125,9 @@ void setShutterMaximum(CameraDataRecord& record, std::uint32_t height) {
 }
 
 void applyPresetToRecord(DeviceState& device, int preset) {
-    auto field = [&](PresetField f) { return readPresetField(device.working(), device.layout(), preset, f).value_or(0); };
+    auto field = [&](PresetField f) {
+        return readPresetField(device.working(), device.layout(), preset, f).value_or(0);
+    };
     const std::uint32_t left = field(F::Left);
     const std::uint32_t top = field(F::Top);
     const std::uint32_t width = field(F::Width);

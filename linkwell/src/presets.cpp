@@ -24,8 +24,8 @@ struct RangeRule {
     bool onlyWhenPresent;
 };
 
-bool rulesHold(const CameraDataRecord& record, std::span<const std::uint8_t> block, PresetLayout layout, int preset,
-               std::span<const RangeRule> rules) {
+bool rulesHold(const CameraDataRecord& record, std::span<const std::uint8_t> block, PresetLayout layout,
+               int preset, std::span<const RangeRule> rules) {
     for (const RangeRule& rule : rules) {
         auto index = featureInquiryIndex(rule.inquiryId);
         const std::uint32_t inquiry = record.uFeatureInquiry[*index];
@@ -41,25 +41,35 @@ bool rulesHold(const CameraDataRecord& record, std::span<const std::uint8_t> blo
 
 constexpr RangeRule kAlwaysChecked[] = {
     {F::Shutter, 0x81C, false}, {F::Brightness, 0x800, false}, {F::Gain, 0x820, false}};
-constexpr RangeRule kBasicColour[] = {{F::Red, 0x80C, false},   {F::Green, 0x80C, false}, {F::Blue, 0x80C, false},
-                                      {F::Gamma, 0x818, false}, {F::Saturation, 0x814, false}};
-constexpr RangeRule kExtendedColour[] = {{F::Red, 0x80C, true},   {F::Green, 0x80C, true}, {F::Blue, 0x80C, true},
-                                         {F::Gamma, 0x818, true}, {F::Saturation, 0x814, true}};
+constexpr RangeRule kBasicColour[] = {{F::Red, 0x80C, false},
+                                      {F::Green, 0x80C, false},
+                                      {F::Blue, 0x80C, false},
+                                      {F::Gamma, 0x818, false},
+                                      {F::Saturation, 0x814, false}};
+constexpr RangeRule kExtendedColour[] = {{F::Red, 0x80C, true},
+                                         {F::Green, 0x80C, true},
+                                         {F::Blue, 0x80C, true},
+                                         {F::Gamma, 0x818, true},
+                                         {F::Saturation, 0x814, true}};
 constexpr RangeRule kExtendedOptics[] = {
     {F::FrameExposure, 0x810, true}, {F::Sharpness, 0x808, true}, {F::Iris, 0x824, true}};
 
-std::uint32_t presetValue(std::span<const std::uint8_t> block, PresetLayout layout, int preset, PresetField field) {
+std::uint32_t presetValue(std::span<const std::uint8_t> block, PresetLayout layout, int preset,
+                          PresetField field) {
     return readPresetField(block, layout, preset, field).value_or(0);
 }
 
 }  // namespace
 
-bool presetBlockValid(const CameraDataRecord& record, std::span<const std::uint8_t> block, PresetLayout layout) {
+bool presetBlockValid(const CameraDataRecord& record, std::span<const std::uint8_t> block,
+                      PresetLayout layout) {
     const int preset = block[0];
-    if (preset >= LINKWELL_PRESET_COUNT || static_cast<std::uint32_t>(preset) > (record.uBasicFunctionInquiry & 0xF)) {
+    if (preset >= LINKWELL_PRESET_COUNT ||
+        static_cast<std::uint32_t>(preset) > (record.uBasicFunctionInquiry & 0xF)) {
         return false;
     }
-    const FormatEntry& format = record.Formats[std::min<std::uint32_t>(record.uCurrentFormat, LINKWELL_MAX_FORMATS - 1)];
+    const FormatEntry& format =
+        record.Formats[std::min<std::uint32_t>(record.uCurrentFormat, LINKWELL_MAX_FORMATS - 1)];
     const std::uint32_t maxWidth = format.uMaxSize >> 16;
     const std::uint32_t maxHeight = format.uMaxSize & 0xFFFF;
     auto value = [&](PresetField field) { return presetValue(block, layout, preset, field); };
@@ -110,8 +120,7 @@ std::int32_t saveParams(const char* szCameraName, uint32_t uPreset) {
         platform::trace("USBSaveParams: Validate Params failure. Exit. \r\n");
         return 0;
     }
-    return writeFlash(*index, kPresetBlock, static_cast<std::uint32_t>(flash.size()), flash.data()) ? 1
-                                                                                                    : 0;
+    return writeFlash(*index, kPresetBlock, static_cast<std::uint32_t>(flash.size()), flash.data()) ? 1 : 0;
 }
 
 std::int32_t loadParams(const char* szCameraName, uint32_t uPreset) {
@@ -130,12 +139,12 @@ std::int32_t loadParams(const char* szCameraName, uint32_t uPreset) {
     std::copy_n(flash.begin() + 2 + static_cast<long>(preset * size), size,
                 working.begin() + 2 + static_cast<long>(preset * size));
     working[0] = static_cast<std::uint8_t>(preset);
-    const bool pushed = sendPush(*index, presetPushCommands(device, preset, PushPlan::Load),
-                                 [&](const PushCommand& sent) {
-                                     if (sent.identifier == kFormatId) {
-                                         device.record.uCurrentFormat = sent.value;
-                                     }
-                                 });
+    const bool pushed =
+        sendPush(*index, presetPushCommands(device, preset, PushPlan::Load), [&](const PushCommand& sent) {
+            if (sent.identifier == kFormatId) {
+                device.record.uCurrentFormat = sent.value;
+            }
+        });
     if (!pushed) {
         return 0;
     }

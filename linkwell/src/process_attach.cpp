@@ -231,7 +231,9 @@ void detachProcess() {
     process.helperChild = 0;
 }
 
-SharedData* sharedData() { return state().data; }
+SharedData* sharedData() {
+    return state().data;
+}
 
 bool slotHolderAlive(const SharedData& data, int slot) {
     return slot >= 0 && slot < kMaxProcesses &&
@@ -258,6 +260,8 @@ platform::Event* threadEndEvent(int index) {
     return &*process.threadEnd[static_cast<std::size_t>(index)];
 }
 
-std::uint32_t attachedProcessId() { return state().processId; }
+std::uint32_t attachedProcessId() {
+    return state().processId;
+}
 
 }  // namespace linkwell

@@ -17,10 +17,10 @@ namespace linkwell {
 enum class NotifyMode : std::uint32_t { Message = 0, Event = 1, Callback = 2 };
 
 struct ReadParameters {
-    std::uint32_t Width = 0;              // pixels per transferred line
-    std::uint32_t Height = 0;             // image lines
+    std::uint32_t Width = 0;   // pixels per transferred line
+    std::uint32_t Height = 0;  // image lines
     std::uint32_t FramesPerTransfer = 0;
-    std::atomic<bool> bStopped{false};    // no thread runs for the device (false at load)
+    std::atomic<bool> bStopped{false};  // no thread runs for the device (false at load)
     std::atomic<bool> bStopRequest{false};
     std::thread hThread;
     // A read thread exists, joined or not. A thread that a stop stopped waiting for stays alive until its
@@ -32,7 +32,7 @@ struct ReadParameters {
     // long as the camera takes (a camera may wait for its trigger), so a stop that the thread does not
     // answer in time stops the receiving on this connection, which ends a read that is still waiting.
     std::mutex streamLock;
-    int streamHandle = -1;          // guarded by streamLock
+    int streamHandle = -1;           // guarded by streamLock
     bool bReceivingStopped = false;  // guarded by streamLock; cleared by every start
     const std::uint8_t* SaturationTable = nullptr;
     std::atomic<std::uint32_t> SatCoefficient{0};

@@ -39,9 +39,15 @@ void callBack(const ReadParameters& parameters, std::uint32_t code) {
 
 void announceFrame(const ReadParameters& parameters) {
     switch (parameters.Mode) {
-        case NotifyMode::Callback: callBack(parameters, LINKWELL_FRAME_DELIVERED); break;
-        case NotifyMode::Message: platform::postMessage(parameters.hNotifyWnd, LINKWELL_WM_FRAME_READY, 0, 0); break;
-        case NotifyMode::Event: setEvent(parameters.hFrameEvent); break;
+        case NotifyMode::Callback:
+            callBack(parameters, LINKWELL_FRAME_DELIVERED);
+            break;
+        case NotifyMode::Message:
+            platform::postMessage(parameters.hNotifyWnd, LINKWELL_WM_FRAME_READY, 0, 0);
+            break;
+        case NotifyMode::Event:
+            setEvent(parameters.hFrameEvent);
+            break;
     }
 }
 
@@ -53,20 +59,24 @@ void announceFrameError(const ReadParameters& parameters, std::uint32_t reason) 
     }
 }
 
-void processFrame(ReadParameters& parameters, std::uint8_t* transfer, std::uint8_t* frame, const StreamSizes& sizes,
-                  const FramePlan& plan, TransferBuffers& buffers) {
+void processFrame(ReadParameters& parameters, std::uint8_t* transfer, std::uint8_t* frame,
+                  const StreamSizes& sizes, const FramePlan& plan, TransferBuffers& buffers) {
     if (parameters.FramePointerSlot != nullptr) {
         *parameters.FramePointerSlot = frame + sizes.line;
     }
     if (!plan.delivered) {
         return;
     }
-    const FrameTarget target{parameters.Destination, parameters.Width, parameters.Height, parameters.PixelCode,
-                             parameters.SaturationTable, parameters.SatCoefficient};
+    const FrameTarget target{parameters.Destination, parameters.Width,           parameters.Height,
+                             parameters.PixelCode,   parameters.SaturationTable, parameters.SatCoefficient};
     switch (placeFrame(plan, frame, sizes, target)) {
-        case FramePlaced::noRoom: announceFrameError(parameters, kErrorNoRoom); return;
-        case FramePlaced::planePart: return;
-        case FramePlaced::picture: break;
+        case FramePlaced::noRoom:
+            announceFrameError(parameters, kErrorNoRoom);
+            return;
+        case FramePlaced::planePart:
+            return;
+        case FramePlaced::picture:
+            break;
     }
     if (plan.advances) {
         if (parameters.bDirectBuffer) {
@@ -116,9 +126,12 @@ void endWaitingRead(ReadParameters& read) {
 // Where the live stream's transfers land: the caller's ring, or two internal buffers.
 std::optional<ReadExit> bufferFailure(const TransferBuffers& buffers) {
     switch (buffers.shortage()) {
-        case BufferShortage::first: return ReadExit::NoBufferA;
-        case BufferShortage::second: return ReadExit::NoBufferB;
-        case BufferShortage::none: break;
+        case BufferShortage::first:
+            return ReadExit::NoBufferA;
+        case BufferShortage::second:
+            return ReadExit::NoBufferB;
+        case BufferShortage::none:
+            break;
     }
     return std::nullopt;
 }
@@ -146,25 +159,26 @@ ReadExit runStream(ReadParameters& parameters) {
     platform::trace("AttachReadThread:  Sat Coefficient= %d \r\n", parameters.SatCoefficient.load());
     const TransferChecks checks{streamMarkers(parameters.FirmwareVersion, parameters.BytesPerPixel), true,
                                 &parameters.bStopRequest};
-    const FramePlan plan = liveFramePlan(parameters.BytesPerPixel, parameters.OutputBits, parameters.PixelCode, sizes);
+    const FramePlan plan =
+        liveFramePlan(parameters.BytesPerPixel, parameters.OutputBits, parameters.PixelCode, sizes);
     std::uint32_t restarts = 1;
     std::uint32_t goodTransfers = 0;
-    const TransferHandling handling{
-        [&](std::uint8_t* transfer) {
-            if (goodTransfers > kGoodTransfersForFullBudget) {
-                restarts = 0;
-            }
-            ++goodTransfers;
-            for (std::uint32_t k = 0; k < parameters.FramesPerTransfer; ++k) {
-                processFrame(parameters, transfer, frameOf(transfer, k, sizes), sizes, plan, buffers);
-            }
-            return true;
-        },
-        [&] {
-            if (parameters.Mode == NotifyMode::Message) {
-                announceFrameError(parameters, kErrorTransferSize);
-            }
-        }};
+    const TransferHandling handling{[&](std::uint8_t* transfer) {
+                                        if (goodTransfers > kGoodTransfersForFullBudget) {
+                                            restarts = 0;
+                                        }
+                                        ++goodTransfers;
+                                        for (std::uint32_t k = 0; k < parameters.FramesPerTransfer; ++k) {
+                                            processFrame(parameters, transfer, frameOf(transfer, k, sizes),
+                                                         sizes, plan, buffers);
+                                        }
+                                        return true;
+                                    },
+                                    [&] {
+                                        if (parameters.Mode == NotifyMode::Message) {
+                                            announceFrameError(parameters, kErrorTransferSize);
+                                        }
+                                    }};
     auto finalExit = [&] {
         if (!stopStream(device)) {
             platform::trace("AttachReadThread unable to stop stream \r\n");

@@ -11,7 +11,7 @@ namespace linkwell {
 
 // Exit codes of the read thread.
 enum class ReadExit : int {
-    Stopped = 0,          // stop request, or the restart budget used up
+    Stopped = 0,  // stop request, or the restart budget used up
     NoDevice = 1,
     NoBufferA = 5,
     NoBufferB = 6,

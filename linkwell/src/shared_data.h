@@ -16,16 +16,16 @@ inline constexpr std::uint32_t kMaxClients = 100;
 inline constexpr std::uint32_t kStartupBlockSize = 68;
 
 struct SharedData {
-    std::uint32_t g_hInstance;         // a non-zero token of the library in the creating process
-    std::uint32_t g_hWnd;              // the helper's hidden window; 0 until it exists
+    std::uint32_t g_hInstance;  // a non-zero token of the library in the creating process
+    std::uint32_t g_hWnd;       // the helper's hidden window; 0 until it exists
     std::uint32_t uReserved8;
-    std::uint32_t hEditWindow;         // child control of the helper window (none here: 0)
-    std::uint32_t nAttachedProcess;    // processes with the library loaded, the helper included
+    std::uint32_t hEditWindow;       // child control of the helper window (none here: 0)
+    std::uint32_t nAttachedProcess;  // processes with the library loaded, the helper included
     std::uint32_t uReserved20;
-    std::uint32_t StartupBlock[17];    // the helper's start-up record; its first word holds 68
-    std::uint32_t HelperProcess[4];    // process handle, thread handle, process id, thread id
+    std::uint32_t StartupBlock[17];  // the helper's start-up record; its first word holds 68
+    std::uint32_t HelperProcess[4];  // process handle, thread handle, process id, thread id
     std::uint32_t uReserved108;
-    std::uint32_t nClientCount;        // registered application windows, 0 to 100
+    std::uint32_t nClientCount;  // registered application windows, 0 to 100
     std::uint32_t hClientWindow[kMaxClients];
     std::uint32_t bPresence[8];        // per device index: a camera was seen under it
     std::uint32_t bReloadSaveData[8];  // per device index: the next initialisation re-reads the presets
@@ -34,10 +34,10 @@ struct SharedData {
     // per slot: when its process started (clock ticks since boot; 0 = not known). A process id is reused
     // after its process ended, so a slot's holder is the process with both this id and this start time.
     std::uint64_t ProcessStartTime[kMaxProcesses];
-    std::uint32_t ProcessId[kMaxProcesses];    // attached processes by slot; 0 = free slot
-    std::uint32_t hClientEvent[kMaxProcesses]; // per slot: that process's change event exists (non-zero)
-    std::uint32_t bQuit;               // the helper has decided to end
-    std::uint32_t uTimerId;            // the helper window's timer; 0 = none
+    std::uint32_t ProcessId[kMaxProcesses];     // attached processes by slot; 0 = free slot
+    std::uint32_t hClientEvent[kMaxProcesses];  // per slot: that process's change event exists (non-zero)
+    std::uint32_t bQuit;                        // the helper has decided to end
+    std::uint32_t uTimerId;                     // the helper window's timer; 0 = none
 };
 
 static_assert(sizeof(SharedData) == 4784);

@@ -47,17 +47,24 @@ FramePlan liveFramePlan(std::uint32_t bytesPerPixel, std::uint32_t outputBits, s
     const std::uint32_t wideGrey = sizes.image / 2;
     if (bytesPerPixel == 1 && outputBits == 24) {
         switch (pixelCode) {
-            case 1: return {C::bayerDemosaic, colour, true, true};
-            case 10: return {C::uyvyToBgr, colour, true, true};
-            case 255: return {C::quasiColourPlane, colour, true, true, true};
-            default: return {C::none, colour, true, true};
+            case 1:
+                return {C::bayerDemosaic, colour, true, true};
+            case 10:
+                return {C::uyvyToBgr, colour, true, true};
+            case 255:
+                return {C::quasiColourPlane, colour, true, true, true};
+            default:
+                return {C::none, colour, true, true};
         }
     }
     if (bytesPerPixel == 1 && outputBits == 8) {
         switch (pixelCode) {
-            case 1: return {C::bottomUpCopy, grey, true, true};
-            case 2: return {C::twoFieldInterleave, grey, true, true};
-            default: return {};
+            case 1:
+                return {C::bottomUpCopy, grey, true, true};
+            case 2:
+                return {C::twoFieldInterleave, grey, true, true};
+            default:
+                return {};
         }
     }
     if (bytesPerPixel == 2 && outputBits == 24) {
@@ -65,11 +72,16 @@ FramePlan liveFramePlan(std::uint32_t bytesPerPixel, std::uint32_t outputBits, s
     }
     if (bytesPerPixel == 2 && outputBits == 8) {
         switch (pixelCode) {
-            case 12: return {C::shift16To8, wideGrey, true, false};
-            case 100: return {C::log10Bit, wideGrey, true, true};
-            case 110: return {C::log12Bit, wideGrey, true, true};
-            case 115: return {C::log12BitTwoFields, wideGrey, true, true};
-            default: return {};
+            case 12:
+                return {C::shift16To8, wideGrey, true, false};
+            case 100:
+                return {C::log10Bit, wideGrey, true, true};
+            case 110:
+                return {C::log12Bit, wideGrey, true, true};
+            case 115:
+                return {C::log12BitTwoFields, wideGrey, true, true};
+            default:
+                return {};
         }
     }
     return {};

@@ -34,7 +34,8 @@ bool startStream(const Device& device, std::uint32_t width, std::uint32_t height
 }
 
 bool stopStream(const Device& device) {
-    return platform::deviceControl(device.handle(), platform::kIoctlStopStream, nullptr, 0, nullptr, 0, nullptr);
+    return platform::deviceControl(device.handle(), platform::kIoctlStopStream, nullptr, 0, nullptr, 0,
+                                   nullptr);
 }
 
 bool readTransfer(const Device& device, std::span<std::uint8_t> buffer, std::uint32_t* returned) {

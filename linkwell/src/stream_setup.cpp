@@ -8,8 +8,9 @@ namespace linkwell {
 
 bool programCameraWindow(int index, const DeviceState& device) {
     const ScanArea& area = device.scanArea;
-    return SetCameraWindow(static_cast<int8_t>(index), static_cast<int32_t>(area.Left), static_cast<int32_t>(area.Top),
-                           static_cast<int32_t>(area.Width), static_cast<int32_t>(area.Height), 1, 1, 1, 1) != 0;
+    return SetCameraWindow(static_cast<int8_t>(index), static_cast<int32_t>(area.Left),
+                           static_cast<int32_t>(area.Top), static_cast<int32_t>(area.Width),
+                           static_cast<int32_t>(area.Height), 1, 1, 1, 1) != 0;
 }
 
 void takeFormat(ReadParameters& read, const DeviceState& device, int index) {

@@ -24,12 +24,15 @@ constexpr std::uint32_t kWhiteBalanceId = 0x80C;
 constexpr std::uint32_t kTakesRegisterValuesFlag = 1u << 29;
 constexpr std::uint32_t kMonochromeBits = 8;
 
-bool isGammaTable(std::uint8_t table) { return table == kGammaTable || table == kLogGammaTable; }
+bool isGammaTable(std::uint8_t table) {
+    return table == kGammaTable || table == kLogGammaTable;
+}
 
 // Colour tables need a colour format and a camera that takes colour tables at all.
 bool colourTableRefused(DeviceState& device) {
     const CameraDataRecord& record = device.record;
-    if (record.uCurrentFormat < LINKWELL_MAX_FORMATS && record.Formats[record.uCurrentFormat].uOutputBits == kMonochromeBits) {
+    if (record.uCurrentFormat < LINKWELL_MAX_FORMATS &&
+        record.Formats[record.uCurrentFormat].uOutputBits == kMonochromeBits) {
         platform::trace("Sending Colour Table Canceled - camera does not support colour mode\r\n");
         return true;
     }
@@ -64,8 +67,7 @@ std::int32_t sendTable(const char* szCameraName, uint32_t uTable, uint32_t uSize
     platform::pauseMs(kTablePauseMs);
     // A final piece shorter than 64 bytes carries only the table's own bytes.
     for (std::size_t offset = 0; offset < size; offset += kPiece) {
-        last =
-            writeCommand(device, makeCommandPacket({pTable + offset, std::min(kPiece, size - offset)}));
+        last = writeCommand(device, makeCommandPacket({pTable + offset, std::min(kPiece, size - offset)}));
         platform::pauseMs(kTablePauseMs);
     }
     return last ? 1 : 0;

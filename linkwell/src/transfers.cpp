@@ -95,8 +95,8 @@ TransfersEnd readTransfers(const Device& device, TransferBuffers& buffers, std::
     }
 }
 
-bool convertFrame(const FramePlan& plan, const std::uint8_t* frame, const StreamSizes& sizes, const FrameTarget& target,
-                  std::uint32_t* component) {
+bool convertFrame(const FramePlan& plan, const std::uint8_t* frame, const StreamSizes& sizes,
+                  const FrameTarget& target, std::uint32_t* component) {
     if (plan.writableBytes != 0 && !platform::isWritableRange(target.destination, plan.writableBytes)) {
         return false;
     }

@@ -25,7 +25,8 @@ enum class BufferShortage { none, first, second };
 // transfer in each), or, without a ring, two zero-filled internal buffers used in turn.
 class TransferBuffers {
 public:
-    TransferBuffers(DirectBufferRing* ring, std::uint32_t transferBytes, RingStep step = RingStep::perTransfer);
+    TransferBuffers(DirectBufferRing* ring, std::uint32_t transferBytes,
+                    RingStep step = RingStep::perTransfer);
 
     BufferShortage shortage() const;
 
@@ -95,14 +96,14 @@ struct FrameTarget {
     const std::uint8_t* saturationTable;
     std::uint32_t saturation;
 };
-bool convertFrame(const FramePlan& plan, const std::uint8_t* frame, const StreamSizes& sizes, const FrameTarget& target,
-                  std::uint32_t* component);
+bool convertFrame(const FramePlan& plan, const std::uint8_t* frame, const StreamSizes& sizes,
+                  const FrameTarget& target, std::uint32_t* component);
 
 // What a converted frame made of its target.
 enum class FramePlaced {
-    noRoom,       // the destination had no room: nothing written
-    planePart,    // a quasi-colour plane before the last: the picture is not complete yet
-    picture,      // a complete picture
+    noRoom,     // the destination had no room: nothing written
+    planePart,  // a quasi-colour plane before the last: the picture is not complete yet
+    picture,    // a complete picture
 };
 
 // convertFrame, tracing a destination without room and a quasi-colour plane's component.

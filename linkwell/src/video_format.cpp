@@ -24,19 +24,23 @@ constexpr std::uint32_t kFrameExposureId = 0x810;
 constexpr std::int64_t kMinWindowWidth = 32;
 constexpr std::int64_t kMinWindowHeight = 16;
 
-std::uint32_t high16(std::uint32_t word) { return word >> 16; }
-std::uint32_t low16(std::uint32_t word) { return word & 0xFFFF; }
+std::uint32_t high16(std::uint32_t word) {
+    return word >> 16;
+}
+std::uint32_t low16(std::uint32_t word) {
+    return word & 0xFFFF;
+}
 
 }  // namespace
 
-ScanAreaCheck checkScanArea(const FormatEntry& format, std::uint32_t left, std::uint32_t top, std::uint32_t width,
-                            std::uint32_t height) {
+ScanAreaCheck checkScanArea(const FormatEntry& format, std::uint32_t left, std::uint32_t top,
+                            std::uint32_t width, std::uint32_t height) {
     if (format.uPartial == 0) {
         return ScanAreaCheck::FixedFormat;
     }
     // Sums in 64 bits: a left or top near the top of the range must not wrap round into an accepted area.
-    if (std::uint64_t{left} + width > high16(format.uMaxSize) || std::uint64_t{top} + height > low16(format.uMaxSize) ||
-        width == 0 || height == 0) {
+    if (std::uint64_t{left} + width > high16(format.uMaxSize) ||
+        std::uint64_t{top} + height > low16(format.uMaxSize) || width == 0 || height == 0) {
         return ScanAreaCheck::OutOfBounds;
     }
     // A unit of 0 in the record puts no constraint on the position and size.
@@ -57,7 +61,8 @@ bool windowAcceptable(const FormatEntry& format, std::int32_t left, std::int32_t
            height >= kMinWindowHeight && width % 4 == 0 && height % 2 == 0;
 }
 
-std::uint32_t setScanArea(const char* szCameraName, uint32_t uLeft, uint32_t uTop, uint32_t uWidth, uint32_t uHeight) {
+std::uint32_t setScanArea(const char* szCameraName, uint32_t uLeft, uint32_t uTop, uint32_t uWidth,
+                          uint32_t uHeight) {
     auto index = deviceIndexOfName(szCameraName);
     if (!index) {
         return 2;
@@ -141,7 +146,7 @@ std::int32_t setFormat(const char* szCameraName, uint32_t uFormat) {
 }
 
 std::int32_t setCameraWindow(int8_t BusIndex, int32_t nLeft, int32_t nTop, int32_t nWidth, int32_t nHeight,
-                        uint8_t bSetLeft, uint8_t bSetTop, uint8_t bSetWidth, uint8_t bSetHeight) {
+                             uint8_t bSetLeft, uint8_t bSetTop, uint8_t bSetWidth, uint8_t bSetHeight) {
     if (BusIndex < 0 || BusIndex >= kMaxDevices) {
         return 0;
     }

@@ -11,8 +11,8 @@ enum class ScanAreaCheck { Accepted, FixedFormat, OutOfBounds, WrongUnit };
 
 // A partial format takes an area inside its maximum size whose position and size are multiples of its
 // units; a fixed format takes none (its whole picture is used).
-ScanAreaCheck checkScanArea(const FormatEntry& format, std::uint32_t left, std::uint32_t top, std::uint32_t width,
-                            std::uint32_t height);
+ScanAreaCheck checkScanArea(const FormatEntry& format, std::uint32_t left, std::uint32_t top,
+                            std::uint32_t width, std::uint32_t height);
 
 // The window the camera is programmed with: inside the maximum size, at least 32 × 16, width a multiple
 // of 4 and height of 2.

@@ -43,7 +43,8 @@ bool holdsControlCharacter(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         auto byte = static_cast<unsigned char>(text[i]);
         auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-        if (byte < kFirstPrintable || byte == kDelete || (byte == kC1Lead && next >= kC1First && next <= kC1Last)) {
+        if (byte < kFirstPrintable || byte == kDelete ||
+            (byte == kC1Lead && next >= kC1First && next <= kC1Last)) {
             return true;
         }
     }
@@ -176,7 +177,8 @@ CameraIdentity readCameraIdentity(const json& model) {
     CameraIdentity identity;
     identity.modelCode = static_cast<std::uint16_t>(readNumberAt(model, "modelCode", "", kMaxU16));
     identity.serial = static_cast<std::uint32_t>(readNumberAt(model, "serial", "", kMaxSerial));
-    identity.firmwareVersion = static_cast<std::uint32_t>(readNumberAt(model, "firmwareVersion", "", kMaxU32));
+    identity.firmwareVersion =
+        static_cast<std::uint32_t>(readNumberAt(model, "firmwareVersion", "", kMaxU32));
     return identity;
 }
 

@@ -33,7 +33,8 @@ std::optional<optiport::UsbLibrary> bindLinkedUsbLibrary(std::string* missing) {
         *missing = LINKWELL_SONAME;
         return std::nullopt;
     }
-    auto usb = optiport::bindUsbLibrary([library](const char* name) { return ::dlsym(library, name); }, missing);
+    auto usb =
+        optiport::bindUsbLibrary([library](const char* name) { return ::dlsym(library, name); }, missing);
     ::dlclose(library);
     return usb;
 }
@@ -66,7 +67,9 @@ extern "C" {
 int32_t CameraSWReset(const CameraDescriptor* pCamera) {
     return platform::guarded(0, [&] { return g_front->cameraSwReset(pCamera); });
 }
-int32_t CaptureStreamFrame(const CameraDescriptor*) { return 0; }
+int32_t CaptureStreamFrame(const CameraDescriptor*) {
+    return 0;
+}
 int32_t ControlCameraLink(const CameraDescriptor* pCamera) {
     return platform::guarded(0, [&] { return g_front->controlCameraLink(pCamera); });
 }
@@ -107,11 +110,21 @@ int32_t LockFramesEx(const CameraDescriptor* pCamera, FrameRequestEx* pRequest) 
     return platform::guarded(7, [&] { return g_front->lockFramesEx(pCamera, pRequest); });
 }
 // The frame-memory calls are not provided by any camera of the system.
-int32_t MemGetAlarmBuffer(const CameraDescriptor*) { return 0; }
-int32_t MemGetContainer(const CameraDescriptor*) { return 0; }
-int32_t MemGetContainerInfo(const CameraDescriptor*) { return 0; }
-int32_t MemGetInternalMemInfo(const CameraDescriptor*) { return 0; }
-int32_t MemRecordContainer(const CameraDescriptor*) { return 0; }
+int32_t MemGetAlarmBuffer(const CameraDescriptor*) {
+    return 0;
+}
+int32_t MemGetContainer(const CameraDescriptor*) {
+    return 0;
+}
+int32_t MemGetContainerInfo(const CameraDescriptor*) {
+    return 0;
+}
+int32_t MemGetInternalMemInfo(const CameraDescriptor*) {
+    return 0;
+}
+int32_t MemRecordContainer(const CameraDescriptor*) {
+    return 0;
+}
 int32_t RegisterApp(OptiportWindow hWnd) {
     return platform::guarded(0, [&] { return g_front->registerApp(hWnd); });
 }
@@ -136,7 +149,8 @@ int32_t SetFormat(const CameraDescriptor* pCamera, uint32_t uFormat) {
 int32_t SetOnOffFeature(const CameraDescriptor* pCamera, uint32_t uFeature, uint32_t uValue) {
     return platform::guarded(0, [&] { return g_front->setOnOffFeature(pCamera, uFeature, uValue); });
 }
-int32_t SetScanArea(const CameraDescriptor* pCamera, uint32_t uLeft, uint32_t uTop, uint32_t uWidth, uint32_t uHeight) {
+int32_t SetScanArea(const CameraDescriptor* pCamera, uint32_t uLeft, uint32_t uTop, uint32_t uWidth,
+                    uint32_t uHeight) {
     return platform::guarded(0, [&] { return g_front->setScanArea(pCamera, uLeft, uTop, uWidth, uHeight); });
 }
 int32_t StartVideoStream(const CameraDescriptor* pCamera, const StreamRequest* pRequest) {

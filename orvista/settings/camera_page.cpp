@@ -143,10 +143,12 @@ void ModesPage::createScanAreaGroup() {
         control->setEnabled(false);
     }
 
-    connect(horizontal_.offset, &QSlider::valueChanged, this,
-            [this](int position) { horizontal_.offsetEdit->setText(pixelsText(position * area_.horizontal.unit)); });
-    connect(vertical_.offset, &QSlider::valueChanged, this,
-            [this](int position) { vertical_.offsetEdit->setText(pixelsText(position * area_.vertical.unit)); });
+    connect(horizontal_.offset, &QSlider::valueChanged, this, [this](int position) {
+        horizontal_.offsetEdit->setText(pixelsText(position * area_.horizontal.unit));
+    });
+    connect(vertical_.offset, &QSlider::valueChanged, this, [this](int position) {
+        vertical_.offsetEdit->setText(pixelsText(position * area_.vertical.unit));
+    });
     connect(horizontal_.size, &QSlider::valueChanged, this,
             [this] { sizeDragged(area_.horizontal, horizontal_); });
     connect(vertical_.size, &QSlider::valueChanged, this, [this] { sizeDragged(area_.vertical, vertical_); });
@@ -182,8 +184,8 @@ void ModesPage::createPresetGroup() {
     qtshared::placeControl(*load_, kLoadButtonId, {108, 234, 38, 14});
     save_ = new QPushButton(QStringLiteral("Сохранить"), this);
     qtshared::placeControl(*save_, kSaveButtonId, {108, 254, 38, 14});
-    for (QWidget* control : {static_cast<QWidget*>(presetGroup_), static_cast<QWidget*>(load_),
-                             static_cast<QWidget*>(save_)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(presetGroup_), static_cast<QWidget*>(load_), static_cast<QWidget*>(save_)}) {
         control->setEnabled(false);
     }
     connect(load_, &QPushButton::clicked, this, &ModesPage::loadPreset);
@@ -325,7 +327,8 @@ void ModesPage::modeChosen(int index) {
     bracket({-1,
              [this, camera, index] {
                  QMetaObject::invokeMethod(&worker_, "setCameraPageFormat", Qt::QueuedConnection,
-                                           Q_ARG(QString, camera), Q_ARG(quint32, static_cast<quint32>(index)));
+                                           Q_ARG(QString, camera),
+                                           Q_ARG(quint32, static_cast<quint32>(index)));
              },
              nullptr});
     modeIndex_ = index;
@@ -345,7 +348,8 @@ void ModesPage::axisReleased(ScanAxis& axis, const AxisControls& controls) {
 }
 
 void ModesPage::centre() {
-    for (auto [axis, controls] : {std::pair{&area_.horizontal, &horizontal_}, std::pair{&area_.vertical, &vertical_}}) {
+    for (auto [axis, controls] :
+         {std::pair{&area_.horizontal, &horizontal_}, std::pair{&area_.vertical, &vertical_}}) {
         const int sizePosition = controls->size->value();
         const int offsetPosition = centredOffset(*axis, sizePosition);
         {
@@ -363,10 +367,10 @@ void ModesPage::applyScanArea() {
     const ScanArea area = area_;
     bracket({-1,
              [this, camera, area] {
-                 QMetaObject::invokeMethod(&worker_, "setCameraPageScanArea", Qt::QueuedConnection,
-                                           Q_ARG(QString, camera), Q_ARG(quint32, area.horizontal.offset),
-                                           Q_ARG(quint32, area.vertical.offset), Q_ARG(quint32, area.horizontal.size),
-                                           Q_ARG(quint32, area.vertical.size));
+                 QMetaObject::invokeMethod(
+                     &worker_, "setCameraPageScanArea", Qt::QueuedConnection, Q_ARG(QString, camera),
+                     Q_ARG(quint32, area.horizontal.offset), Q_ARG(quint32, area.vertical.offset),
+                     Q_ARG(quint32, area.horizontal.size), Q_ARG(quint32, area.vertical.size));
              },
              nullptr});
 }
@@ -378,7 +382,8 @@ bool ModesPage::eventFilter(QObject* watched, QEvent* event) {
         } else if (watched == vertical_.offset || watched == vertical_.size) {
             axisReleased(area_.vertical, vertical_);
         } else if (watched == bits_) {
-            QMetaObject::invokeMethod(&worker_, "setCameraPageBits", Qt::QueuedConnection, Q_ARG(QString, camera()),
+            QMetaObject::invokeMethod(&worker_, "setCameraPageBits", Qt::QueuedConnection,
+                                      Q_ARG(QString, camera()),
                                       Q_ARG(quint32, static_cast<quint32>(bits_->value())));
         }
     }
@@ -408,7 +413,8 @@ void ModesPage::savePreset() {
     if (selectedPreset_ < 0) {
         return;
     }
-    QMetaObject::invokeMethod(&worker_, "saveCameraPagePreset", Qt::QueuedConnection, Q_ARG(QString, camera()),
+    QMetaObject::invokeMethod(&worker_, "saveCameraPagePreset", Qt::QueuedConnection,
+                              Q_ARG(QString, camera()),
                               Q_ARG(quint32, static_cast<quint32>(selectedPreset_)));
 }
 
@@ -420,8 +426,8 @@ void ModesPage::bracket(Bracketed change) {
     }
     const int entry = change.entry;
     probing_.push_back(std::move(change));
-    QMetaObject::invokeMethod(&worker_, "probeCameraPageStream", Qt::QueuedConnection, Q_ARG(QString, camera()),
-                              Q_ARG(int, entry));
+    QMetaObject::invokeMethod(&worker_, "probeCameraPageStream", Qt::QueuedConnection,
+                              Q_ARG(QString, camera()), Q_ARG(int, entry));
 }
 
 void ModesPage::streamProbed(const QString& chosen, bool streaming) {
@@ -440,7 +446,8 @@ void ModesPage::streamProbed(const QString& chosen, bool streaming) {
             sendToView(kModesToggleStreamMessage, 0);
         }
         choosing_.push_back({change.entry, cameraEntry_, streaming});
-        QMetaObject::invokeMethod(&worker_, "initCameraPageCamera", Qt::QueuedConnection, Q_ARG(QString, chosen));
+        QMetaObject::invokeMethod(&worker_, "initCameraPageCamera", Qt::QueuedConnection,
+                                  Q_ARG(QString, chosen));
         return;
     }
     if (streaming) {

@@ -21,8 +21,8 @@
 #include <functional>
 #include <optional>
 
-#include "camera/camera_page_scan_area.h"
 #include "camera/camera_page_requests.h"
+#include "camera/camera_page_scan_area.h"
 #include "platform/ipc/message_window.h"
 #include "settings_page.h"
 
@@ -142,7 +142,7 @@ private:
     ScanArea area_;
     int selectedPreset_ = 0;
 
-    bool reading_ = false;  // a refresh is under way on the worker
+    bool reading_ = false;           // a refresh is under way on the worker
     std::optional<bool> readAgain_;  // asked for meanwhile: with the cameras listed or not
     std::deque<Bracketed> probing_;  // changes waiting for the look at the stream, in order
     // The camera choice under way: the entry chosen, the entry before, whether the stream was stopped.

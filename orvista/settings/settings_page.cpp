@@ -17,5 +17,4 @@ void SettingsPage::refresh() {
     showValues();
 }
 
-
 }  // namespace orvista

@@ -75,8 +75,8 @@ void stopReceiving(int handle) {
     }
 }
 
-bool deviceControl(int handle, std::uint32_t code, const void* input, std::uint32_t inputLength,
-                   void* output, std::uint32_t outputCapacity, std::uint32_t* returned, int timeoutMs) {
+bool deviceControl(int handle, std::uint32_t code, const void* input, std::uint32_t inputLength, void* output,
+                   std::uint32_t outputCapacity, std::uint32_t* returned, int timeoutMs) {
     if (returned != nullptr) {
         *returned = 0;
     }

@@ -49,7 +49,8 @@ bool waitReady(int fd, short events, const Deadline& deadline) {
     for (;;) {
         int waitMs = -1;
         if (deadline) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
                 return false;
             }

@@ -12,7 +12,7 @@ namespace {
 
 // Opened once: standard error, an appended file, or nothing.
 std::FILE* traceSink() {
-    static std::FILE* sink = [] () -> std::FILE* {
+    static std::FILE* sink = []() -> std::FILE* {
         const char* target = std::getenv("LINKWELL_TRACE");
         if (target == nullptr || *target == '\0') {
             return nullptr;

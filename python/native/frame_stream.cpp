@@ -33,7 +33,9 @@ FrameStream::FrameStream(const Sdk& sdk, const CameraDescriptor& camera, Picture
       // Enough recycled buffers for the frames the consumer holds at once, as a rule.
       pool_(std::make_shared<FramePool>(shape.bytes(), kSlotsBesideTheQueue)) {}
 
-FrameStream::~FrameStream() { stop(); }
+FrameStream::~FrameStream() {
+    stop();
+}
 
 std::int32_t FrameStream::start() {
     if (running_) {
@@ -41,8 +43,8 @@ std::int32_t FrameStream::start() {
     }
     StreamRequestEx request{};
     request.pDestination = ring_->landing();
-    const std::int32_t result =
-        sdk_.VideoOnCallbackStart(&camera_, &request, &FrameStream::onFrame, reinterpret_cast<std::uintptr_t>(this));
+    const std::int32_t result = sdk_.VideoOnCallbackStart(&camera_, &request, &FrameStream::onFrame,
+                                                          reinterpret_cast<std::uintptr_t>(this));
     running_ = result != 0;
     return result;
 }

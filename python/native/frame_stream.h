@@ -15,17 +15,17 @@
 #include <mutex>
 #include <optional>
 
-#include "frames.h"
 #include "framering/frame_ring.h"
+#include "frames.h"
 #include "sdk.h"
 
 namespace optiport_python {
 
 struct Frame {
-    FramePool::Buffer pixels;    // copying: right side up, grey or colour in the stream's order
-    framering::HeldFrame held;   // viewing: the frame where it landed, bottom row first, B, G, R
-    std::uint64_t number = 0;    // counted from 0 at the start, dropped frames included
-    double arrival = 0;          // CLOCK_MONOTONIC seconds when the library announced it
+    FramePool::Buffer pixels;   // copying: right side up, grey or colour in the stream's order
+    framering::HeldFrame held;  // viewing: the frame where it landed, bottom row first, B, G, R
+    std::uint64_t number = 0;   // counted from 0 at the start, dropped frames included
+    double arrival = 0;         // CLOCK_MONOTONIC seconds when the library announced it
 };
 
 // Seconds on the clock of Python's time.monotonic().

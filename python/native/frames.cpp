@@ -50,7 +50,8 @@ void copySwapped(const std::uint8_t* from, std::uint8_t* to, std::size_t pixelCo
 
 }  // namespace
 
-void copyRightSideUp(const PictureShape& shape, const std::uint8_t* bottomUp, std::uint8_t* topDown, bool rgb) {
+void copyRightSideUp(const PictureShape& shape, const std::uint8_t* bottomUp, std::uint8_t* topDown,
+                     bool rgb) {
     const std::size_t row = shape.rowBytes();
     for (std::size_t y = 0; y < shape.height; ++y) {
         const std::uint8_t* from = bottomUp + (shape.height - 1 - y) * row;
@@ -62,7 +63,8 @@ void copyRightSideUp(const PictureShape& shape, const std::uint8_t* bottomUp, st
     }
 }
 
-FramePool::Buffer FramePool::take() {    {
+FramePool::Buffer FramePool::take() {
+    {
         std::lock_guard lock(mutex_);
         if (!free_.empty()) {
             Buffer buffer = std::move(free_.back());

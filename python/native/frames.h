@@ -24,7 +24,8 @@ struct PictureShape {
 
 // Copies a bottom-up picture into `topDown`, first row on top; colour pixels as R, G, B when `rgb`, else
 // as they are (B, G, R).
-void copyRightSideUp(const PictureShape& shape, const std::uint8_t* bottomUp, std::uint8_t* topDown, bool rgb);
+void copyRightSideUp(const PictureShape& shape, const std::uint8_t* bottomUp, std::uint8_t* topDown,
+                     bool rgb);
 
 class FramePool {
 public:

@@ -37,7 +37,8 @@ const Sdk& sdk() {
 CameraDescriptor descriptorOf(const py::bytes& bytes) {
     const std::string text = bytes;
     if (text.size() != sizeof(CameraDescriptor)) {
-        throw py::value_error("a camera descriptor is " + std::to_string(sizeof(CameraDescriptor)) + " bytes");
+        throw py::value_error("a camera descriptor is " + std::to_string(sizeof(CameraDescriptor)) +
+                              " bytes");
     }
     CameraDescriptor camera{};
     std::memcpy(&camera, text.data(), sizeof(camera));
@@ -62,7 +63,8 @@ py::array arrayOf(FramePool::Buffer pixels, const PictureShape& shape, std::shar
     };
     auto* owner = new Owner{std::move(pixels), std::move(pool)};
     py::capsule release(owner, [](void* data) { delete static_cast<Owner*>(data); });
-    std::vector<py::ssize_t> dimensions{static_cast<py::ssize_t>(shape.height), static_cast<py::ssize_t>(shape.width)};
+    std::vector<py::ssize_t> dimensions{static_cast<py::ssize_t>(shape.height),
+                                        static_cast<py::ssize_t>(shape.width)};
     if (shape.channels == 3) {
         dimensions.push_back(3);
     }
@@ -191,7 +193,8 @@ py::array heldView(framering::HeldFrame held, const PictureShape& shape, bool rg
     const std::uint8_t* topRow = held.data() + (shape.height - 1) * shape.rowBytes();
     auto* owner = new framering::HeldFrame(std::move(held));
     py::capsule release(owner, [](void* frame) { delete static_cast<framering::HeldFrame*>(frame); });
-    std::vector<py::ssize_t> dimensions{static_cast<py::ssize_t>(shape.height), static_cast<py::ssize_t>(shape.width)};
+    std::vector<py::ssize_t> dimensions{static_cast<py::ssize_t>(shape.height),
+                                        static_cast<py::ssize_t>(shape.width)};
     std::vector<py::ssize_t> strides{-row, static_cast<py::ssize_t>(shape.channels)};
     if (shape.channels == 3) {
         dimensions.push_back(3);
@@ -208,8 +211,8 @@ public:
     PyFrameStream(const py::bytes& descriptor, std::size_t width, std::size_t height, std::size_t channels,
                   std::size_t queueDepth, bool rgb, bool copy)
         : stream_(sdk(), descriptorOf(descriptor), shapeOf(width, height, channels),
-                  copy ? FrameStream::Mode::Copying : FrameStream::Mode::Viewing, std::max<std::size_t>(queueDepth, 1),
-                  rgb),
+                  copy ? FrameStream::Mode::Copying : FrameStream::Mode::Viewing,
+                  std::max<std::size_t>(queueDepth, 1), rgb),
           rgb_(rgb),
           copy_(copy) {}
 
@@ -272,9 +275,12 @@ PYBIND11_MODULE(_native, module) {
         py::gil_scoped_release unlocked;
         return sdk().InitCamera(&camera);
     });
-    module.def("get_value", [](const py::bytes& d, std::uint32_t f) { return getValue(sdk().GetCameraFeature, d, f); });
-    module.def("get_auto", [](const py::bytes& d, std::uint32_t f) { return getValue(sdk().GetAutoFeature, d, f); });
-    module.def("get_on_off", [](const py::bytes& d, std::uint32_t f) { return getValue(sdk().GetOnOffFeature, d, f); });
+    module.def("get_value",
+               [](const py::bytes& d, std::uint32_t f) { return getValue(sdk().GetCameraFeature, d, f); });
+    module.def("get_auto",
+               [](const py::bytes& d, std::uint32_t f) { return getValue(sdk().GetAutoFeature, d, f); });
+    module.def("get_on_off",
+               [](const py::bytes& d, std::uint32_t f) { return getValue(sdk().GetOnOffFeature, d, f); });
     module.def("set_value", [](const py::bytes& d, std::uint32_t f, std::uint32_t v) {
         return setValue(sdk().SetCameraFeature, d, f, v);
     });
@@ -288,8 +294,8 @@ PYBIND11_MODULE(_native, module) {
         const CameraDescriptor camera = descriptorOf(d);
         return sdk().SetFormat(&camera, index) != 0;
     });
-    module.def("set_scan_area", [](const py::bytes& d, std::uint32_t left, std::uint32_t top, std::uint32_t width,
-                                   std::uint32_t height) {
+    module.def("set_scan_area", [](const py::bytes& d, std::uint32_t left, std::uint32_t top,
+                                   std::uint32_t width, std::uint32_t height) {
         const CameraDescriptor camera = descriptorOf(d);
         return sdk().SetScanArea(&camera, left, top, width, height) != 0;
     });

@@ -15,11 +15,11 @@ const Sdk& loadSdk(const std::string& path) {
     }
     // Never freed, like the library itself.
     auto* sdk = new Sdk;
-#define OPTIPORT_PYTHON_LOOKUP(name)                                                                  \
-    sdk->name = reinterpret_cast<decltype(sdk->name)>(::dlsym(handle, #name));                        \
-    if (sdk->name == nullptr) {                                                                       \
-        delete sdk;                                                                                   \
-        throw std::runtime_error("the camera library " + path + " does not export " #name);           \
+#define OPTIPORT_PYTHON_LOOKUP(name)                                                        \
+    sdk->name = reinterpret_cast<decltype(sdk->name)>(::dlsym(handle, #name));              \
+    if (sdk->name == nullptr) {                                                             \
+        delete sdk;                                                                         \
+        throw std::runtime_error("the camera library " + path + " does not export " #name); \
     }
     OPTIPORT_PYTHON_CALLS(OPTIPORT_PYTHON_LOOKUP)
 #undef OPTIPORT_PYTHON_LOOKUP

@@ -10,8 +10,8 @@
 #include <QShortcut>
 
 #include "about_dialog.h"
-#include "qtshared/dialog_template.h"
 #include "model_table.h"
+#include "qtshared/dialog_template.h"
 
 namespace serivox {
 
@@ -69,7 +69,8 @@ void SerialDialog::createControls() {
     qtshared::placeControl(*exitButton, kExitId, {141, 46, 68, 12});
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    qtshared::placeControl(*staticText(QStringLiteral("Серийный номер"), this), kSerialLabelId, {3, 10, 63, 10});
+    qtshared::placeControl(*staticText(QStringLiteral("Серийный номер"), this), kSerialLabelId,
+                           {3, 10, 63, 10});
 
     serialEdit_ = readOnlyEdit(this);
     serialEdit_->setMaxLength(kSerialTextLimit);

@@ -417,7 +417,8 @@ TEST_F(ControlSocketTest, StalledClientsBeyondTheLimitAreDroppedInTurn) {
 TEST_F(ControlSocketTest, WhatTheHandlerThrowsIsAnsweredAsAnError) {
     throwNext.store(true);
     ControlExchange failed = exchangeControl(path, unplugRequest("cam-0001"));
-    EXPECT_EQ(failed.reply, (ControlReply{false, "cannot carry out the request: broken handler"})) << failed.error;
+    EXPECT_EQ(failed.reply, (ControlReply{false, "cannot carry out the request: broken handler"}))
+        << failed.error;
     ControlExchange next = exchangeControl(path, unplugRequest("cam-0002"));
     EXPECT_EQ(next.reply, (ControlReply{true, "seen cam-0002"})) << next.error;
 }

@@ -248,7 +248,8 @@ bool givesKey(const std::string& text, const std::string& key) {
 
 // The fields of `base` ("key": value) that `extra` does not give, then `extra`: an object's members with
 // `extra` merged over them (a key given twice is an error of its own).
-std::string mergedFields(const std::vector<std::pair<std::string, std::string>>& base, const std::string& extra) {
+std::string mergedFields(const std::vector<std::pair<std::string, std::string>>& base,
+                         const std::string& extra) {
     std::string fields;
     for (const auto& [key, value] : base) {
         if (!givesKey(extra, key)) {
@@ -261,7 +262,8 @@ std::string mergedFields(const std::vector<std::pair<std::string, std::string>>&
 // A valid model with `extra` merged over its own fields.
 std::string modelWith(const std::string& extra) {
     return "{" +
-           mergedFields({{"name", "\"n\""}, {"modelCode", "1"}, {"serial", "2"}, {"firmwareVersion", "3"}}, extra) +
+           mergedFields({{"name", "\"n\""}, {"modelCode", "1"}, {"serial", "2"}, {"firmwareVersion", "3"}},
+                        extra) +
            "}";
 }
 
@@ -369,12 +371,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "field 'name' may not contain control characters"},
         MalformedCase{"NameWithLineBreak", modelWith(R"("name": "a\nb")"),
                       "field 'name' may not contain control characters"},
-        MalformedCase{"NameWithTab", modelWith(R"("name": "a\tb")"), "field 'name' may not contain control characters"},
+        MalformedCase{"NameWithTab", modelWith(R"("name": "a\tb")"),
+                      "field 'name' may not contain control characters"},
         MalformedCase{"FormatNameWithLineBreak", formatWith(R"("name": "f\r")"),
                       "field 'formats[0].name' may not contain control characters"},
         MalformedCase{"SerialTooLargeToRead", modelWith(R"("serial": 1e400)"),
                       "field 'serial' holds a number too large to read (1e400)"},
-        MalformedCase{"KeyGivenTwice", modelWith(R"("serial": 5, "serial": 5)"), "field 'serial' is given twice"},
+        MalformedCase{"KeyGivenTwice", modelWith(R"("serial": 5, "serial": 5)"),
+                      "field 'serial' is given twice"},
         MalformedCase{"RegisterKeyGivenTwice", modelWith(R"("registers": {"0x01": 1, "0x01": 2})"),
                       "field 'registers.0x01' is given twice"},
         MalformedCase{"FormatsNotArray", modelWith(R"("formats": {})"), "field 'formats' must be an array"},

@@ -98,7 +98,8 @@ public:
     // running (it is then killed) or did not exit normally.
     int exitWithin(int timeoutMs) {
         int status = 0;
-        bool ended = testsupport::eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, timeoutMs);
+        bool ended =
+            testsupport::eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, timeoutMs);
         if (!ended) {
             return -1;  // the destructor kills it
         }

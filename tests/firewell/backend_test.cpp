@@ -16,11 +16,11 @@
 
 #include "backend.h"
 #include "byte_order.h"
+#include "counting_window.h"
 #include "description.h"
 #include "firewell_models.h"
 #include "platform/ipc/message_window.h"
 #include "scene.h"
-#include "counting_window.h"
 #include "test_support.h"
 
 namespace firewell {
@@ -94,7 +94,9 @@ protected:
         }
     }
     const void* small() const { return list.Devices[0]; }
-    std::uint32_t hostRegister(std::uint32_t offset) { return invertQuadlet(backend.readQuadlet(kBase + offset, small())); }
+    std::uint32_t hostRegister(std::uint32_t offset) {
+        return invertQuadlet(backend.readQuadlet(kBase + offset, small()));
+    }
     bool transmitting() { return hostRegister(iidc::kTransmission) == iidc::kBit31; }
 
     LiveVideoParam liveParam(std::uint32_t window, std::uint8_t* into) const {
@@ -121,7 +123,9 @@ bool handledEarlierPosts(const testsupport::CountingWindow& view) {
            eventually([&view, before] { return view.count(kMarker) > before; });
 }
 
-std::string nameOf(const std::uint8_t* descriptor) { return reinterpret_cast<const char*>(descriptor); }
+std::string nameOf(const std::uint8_t* descriptor) {
+    return reinterpret_cast<const char*>(descriptor);
+}
 
 TEST_F(FirewellBackend, ListsEveryCameraWithNameNodeAndPosition) {
     ASSERT_EQ(list.uCount, 2u);
@@ -149,8 +153,9 @@ TEST(FirewellList, RefusedModelsAreLeftOutAndNoModelsListNothing) {
         std::vector<std::string> files;
         std::vector<std::string> names;
     };
-    for (const Case& c : {Case{{good, bad, dir.file("missing.json"), good}, {"Test IIDC camera #1", "Test IIDC camera #2"}},
-                          Case{{}, {}}}) {
+    for (const Case& c :
+         {Case{{good, bad, dir.file("missing.json"), good}, {"Test IIDC camera #1", "Test IIDC camera #2"}},
+          Case{{}, {}}}) {
         Backend backend([&c] { return c.files; });
         FirewellDeviceList list{};
         list.uCount = 99;
@@ -174,9 +179,10 @@ TEST_F(FirewellBackend, OnlyTheNameTextOfADescriptorNamesACamera) {
         const void* descriptor;
         bool known;
     };
-    for (const Case& c : {Case{"a listed descriptor", small(), true}, Case{"a copy with other values", copy, true},
-                          Case{"an unknown name", unknown, false}, Case{"no terminator", unterminated, false},
-                          Case{"no descriptor", nullptr, false}}) {
+    for (const Case& c :
+         {Case{"a listed descriptor", small(), true}, Case{"a copy with other values", copy, true},
+          Case{"an unknown name", unknown, false}, Case{"no terminator", unterminated, false},
+          Case{"no descriptor", nullptr, false}}) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(backend.controlLink(c.descriptor), c.known ? 1 : 0);
         EXPECT_EQ(backend.initDevice(c.descriptor), c.known ? kBase : 0u);
@@ -213,8 +219,9 @@ TEST_F(FirewellBackend, DescriptionNeedsTheRegisterBaseTheCameraAnswers) {
         std::uint32_t base;
         bool filled;
     };
-    for (const Case& c : {Case{"the camera's base", small(), kBase, true}, Case{"no base", small(), 0, false},
-                          Case{"another base", small(), 0xF0E00000, false}, Case{"no camera", nullptr, kBase, false}}) {
+    for (const Case& c :
+         {Case{"the camera's base", small(), kBase, true}, Case{"no base", small(), 0, false},
+          Case{"another base", small(), 0xF0E00000, false}, Case{"no camera", nullptr, kBase, false}}) {
         SCOPED_TRACE(c.what);
         Bytes block(description::kSize, 0);
         std::memcpy(block.data() + description::kRegisterBase, &c.base, 4);
@@ -326,7 +333,8 @@ TEST_F(FirewellBackend, StartsThatCannotRunAnswerZero) {
     void* mapping = ::mmap(nullptr, 2 * static_cast<std::size_t>(page), PROT_READ | PROT_WRITE,
                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(mapping, MAP_FAILED);
-    ASSERT_EQ(::mprotect(static_cast<std::uint8_t*>(mapping) + page, static_cast<std::size_t>(page), PROT_NONE), 0);
+    ASSERT_EQ(
+        ::mprotect(static_cast<std::uint8_t*>(mapping) + page, static_cast<std::size_t>(page), PROT_NONE), 0);
     auto* onePage = static_cast<std::uint8_t*>(mapping);
     const int closedFd = [] {
         const int fd = ::eventfd(0, 0);
@@ -350,12 +358,18 @@ TEST_F(FirewellBackend, StartsThatCannotRunAnswerZero) {
         {"no destination", {}, [&] { return backend.liveVideoStart(small(), &noBuffer); }},
         {"a destination too small for format 7's 64 x 32 colour frame",
          [&] {
-             ASSERT_EQ(backend.writeQuadlet(invertQuadlet(7u << 29), kBase + iidc::kCurrentVideoFormat, small()), 1);
+             ASSERT_EQ(
+                 backend.writeQuadlet(invertQuadlet(7u << 29), kBase + iidc::kCurrentVideoFormat, small()),
+                 1);
              ASSERT_EQ(backend.writeQuadlet(0, kBase + iidc::kCurrentVideoMode, small()), 1);
          },
          [&] { return backend.liveVideoStart(small(), &page1); }},
         {"registers that name no format",
-         [&] { ASSERT_EQ(backend.writeQuadlet(invertQuadlet(3u << 29), kBase + iidc::kCurrentVideoFormat, small()), 1); },
+         [&] {
+             ASSERT_EQ(
+                 backend.writeQuadlet(invertQuadlet(3u << 29), kBase + iidc::kCurrentVideoFormat, small()),
+                 1);
+         },
          [&] { return backend.liveVideoStart(small(), &good); }},
         {"no frame event", {}, [&] { return backend.liveVideoStartEx(small(), &noEvent); }},
         {"a closed frame event", {}, [&] { return backend.liveVideoStartEx(small(), &closedEvent); }},
@@ -398,7 +412,8 @@ TEST_F(FirewellBackend, EventStreamSetsTheEventForEveryFrame) {
 TEST_F(FirewellBackend, CallbackStreamCallsWithDescriptorCodeAndUserValue) {
     CallbackLog log;
     const LiveVideoParamEx param = liveParamEx(destination.data());
-    ASSERT_EQ(backend.videoOnCallbackStart(small(), &param, logFrame, reinterpret_cast<std::uintptr_t>(&log)), 1);
+    ASSERT_EQ(backend.videoOnCallbackStart(small(), &param, logFrame, reinterpret_cast<std::uintptr_t>(&log)),
+              1);
     EXPECT_TRUE(eventually([&log] { return log.delivered >= 3; }));
     EXPECT_EQ(backend.liveVideoStop(small()), 1);
     EXPECT_EQ(log.context, small());
@@ -417,13 +432,15 @@ TEST_F(FirewellBackend, CallbackMayStopItsOwnStream) {
         }
     };
     const LiveVideoParamEx param = liveParamEx(destination.data());
-    ASSERT_EQ(backend.videoOnCallbackStart(small(), &param, logFrame, reinterpret_cast<std::uintptr_t>(&log)), 1);
+    ASSERT_EQ(backend.videoOnCallbackStart(small(), &param, logFrame, reinterpret_cast<std::uintptr_t>(&log)),
+              1);
     // Not just the third frame: a start before the callback's stop would meet a running stream and do
     // nothing.
     ASSERT_TRUE(eventually([&] { return stoppedItself.load(); }));
     // A new start from here waits for the ended thread and streams again; the ended stream called no more.
     CallbackLog again;
-    ASSERT_EQ(backend.videoOnCallbackStart(small(), &param, logFrame, reinterpret_cast<std::uintptr_t>(&again)), 1);
+    ASSERT_EQ(
+        backend.videoOnCallbackStart(small(), &param, logFrame, reinterpret_cast<std::uintptr_t>(&again)), 1);
     EXPECT_TRUE(eventually([&again] { return again.delivered >= 2; }));
     EXPECT_EQ(backend.liveVideoStop(small()), 1);
     EXPECT_EQ(log.delivered, 3);
@@ -447,7 +464,8 @@ TEST_F(FirewellBackend, StreamFollowsSaturationChangesFromFrameToFrame) {
     LiveVideoParamEx param = liveParamEx(destination.data());
     param.pSaturationValue = &saturation;
     param.pSaturationTable = table.data();
-    ASSERT_EQ(backend.videoOnCallbackStart(small(), &param, logFrame, reinterpret_cast<std::uintptr_t>(&log)), 1);
+    ASSERT_EQ(backend.videoOnCallbackStart(small(), &param, logFrame, reinterpret_cast<std::uintptr_t>(&log)),
+              1);
     EXPECT_TRUE(eventually([&log] { return log.delivered >= 3; }));
     EXPECT_EQ(backend.liveVideoStop(small()), 1);
     EXPECT_TRUE(plainBefore);
@@ -466,7 +484,8 @@ TEST_F(FirewellBackend, FramesWithoutRoomAreDroppedAndAnnounced) {
         }
     };
     const LiveVideoParamEx param = liveParamEx(static_cast<std::uint8_t*>(mapping));
-    ASSERT_EQ(backend.videoOnCallbackStart(small(), &param, logFrame, reinterpret_cast<std::uintptr_t>(&log)), 1);
+    ASSERT_EQ(backend.videoOnCallbackStart(small(), &param, logFrame, reinterpret_cast<std::uintptr_t>(&log)),
+              1);
     EXPECT_TRUE(eventually([&log] { return log.noRoom >= 2; }));
     EXPECT_TRUE(transmitting());
     backend.liveVideoStop(small());
@@ -515,10 +534,11 @@ TEST_F(FirewellBackend, CapturesThatCannotRunAnswerZeroAndWriteNothing) {
         std::uint8_t** destinations;
         bool streaming;
     };
-    for (const Case& c : {Case{"unknown camera", nullptr, 1, good, false}, Case{"no frames", small(), 0, good, false},
-                          Case{"no destination array", small(), 1, nullptr, false},
-                          Case{"a destination missing", small(), 2, withNull, false},
-                          Case{"live video running", small(), 1, good, true}}) {
+    for (const Case& c :
+         {Case{"unknown camera", nullptr, 1, good, false}, Case{"no frames", small(), 0, good, false},
+          Case{"no destination array", small(), 1, nullptr, false},
+          Case{"a destination missing", small(), 2, withNull, false},
+          Case{"live video running", small(), 1, good, true}}) {
         SCOPED_TRACE(c.what);
         const LiveVideoParam live = liveParam(view.handle(), destination.data());
         if (c.streaming) {

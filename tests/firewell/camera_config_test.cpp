@@ -28,8 +28,9 @@ TEST(FirewellConfig, PathListSplitsAtColonsAndSkipsEmptyParts) {
         const char* value;
         Paths paths;
     };
-    for (const Case& c : {Case{"", {}}, Case{"a.json", {"a.json"}}, Case{"/m/a.json:b.json", {"/m/a.json", "b.json"}},
-                          Case{":a.json::b.json:", {"a.json", "b.json"}}}) {
+    for (const Case& c :
+         {Case{"", {}}, Case{"a.json", {"a.json"}}, Case{"/m/a.json:b.json", {"/m/a.json", "b.json"}},
+          Case{":a.json::b.json:", {"a.json", "b.json"}}}) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(splitPathList(c.value), c.paths);
     }
@@ -65,9 +66,15 @@ TEST_F(FirewellConfiguredModels, SelectionOrder) {
     };
     const std::string rt = dir.file("rt");
     for (const Case& c : {
-             Case{"the variable wins over the file", "/m/a.json:/m/b.json", "/m/c.json\n", {"/m/a.json", "/m/b.json"}},
+             Case{"the variable wins over the file",
+                  "/m/a.json:/m/b.json",
+                  "/m/c.json\n",
+                  {"/m/a.json", "/m/b.json"}},
              Case{"an empty variable means no cameras", "", "/m/c.json\n", {}},
-             Case{"the file when the variable is not set", std::nullopt, "/m/c.json\nd.json\n", {"/m/c.json", rt + "/d.json"}},
+             Case{"the file when the variable is not set",
+                  std::nullopt,
+                  "/m/c.json\nd.json\n",
+                  {"/m/c.json", rt + "/d.json"}},
              Case{"neither: no cameras", std::nullopt, std::nullopt, {}},
          }) {
         SCOPED_TRACE(c.what);
@@ -116,8 +123,9 @@ TEST_F(FirewellConfiguredModels, ModelFilesThatAreNoRegularFilesAreLeftOut) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string model = test::writeModel(dir.path(), "small.json", test::smallModel());
     std::size_t served = 0;
-    EXPECT_TRUE(testsupport::returnsWithoutAWriter(
-        fifo, [&] { served = CameraSet({fifo, "/dev/zero", model}).size(); }));
+    EXPECT_TRUE(testsupport::returnsWithoutAWriter(fifo, [&] {
+        served = CameraSet({fifo, "/dev/zero", model}).size();
+    }));
     EXPECT_EQ(served, 1u) << "only the regular model file";
 }
 

@@ -64,15 +64,15 @@ TEST_F(FirewellRegisters, InquiryRegistersAnswerTheModelAndRefuseWrites) {
         std::uint32_t read;
     };
     for (const Case& c : {
-             Case{0x400, 0x3},          // basic function inquiry
-             Case{0x404, 0x90080000},   // brightness (bit 31), white balance (bit 28), trigger (bit 19)
-             Case{0x408, 0x0},          // no zoom, pan, tilt or filter
-             Case{0x500, 0x800000FF},   // brightness inquiry
-             Case{0x50C, 0xA20000FF},   // white balance inquiry
-             Case{0x530, 0x84000001},   // trigger inquiry
-             Case{0x51C, 0x0},          // shutter: absent
-             Case{0x2E0, 0x003C2000},   // mode 0's block as a quadlet offset from 0xF0000000
-             Case{0x2E4, 0x0},          // no mode 1
+             Case{0x400, 0x3},         // basic function inquiry
+             Case{0x404, 0x90080000},  // brightness (bit 31), white balance (bit 28), trigger (bit 19)
+             Case{0x408, 0x0},         // no zoom, pan, tilt or filter
+             Case{0x500, 0x800000FF},  // brightness inquiry
+             Case{0x50C, 0xA20000FF},  // white balance inquiry
+             Case{0x530, 0x84000001},  // trigger inquiry
+             Case{0x51C, 0x0},         // shutter: absent
+             Case{0x2E0, 0x003C2000},  // mode 0's block as a quadlet offset from 0xF0000000
+             Case{0x2E4, 0x0},         // no mode 1
          }) {
         SCOPED_TRACE(c.offset);
         EXPECT_EQ(at(c.offset), c.read);
@@ -133,13 +133,13 @@ TEST_F(FirewellRegisters, Format7RegistersFollowTheirRules) {
              Case{iidc::kImagePosition, 16, 5, false},   // top off the unit
              Case{iidc::kImagePosition, 128, 0, false},  // beyond the sensor
              Case{iidc::kImagePosition, 0, 64, false},
-             Case{iidc::kImageSize, 128, 64, true},      // the whole sensor
-             Case{iidc::kImageSize, 8, 2, true},         // one unit
+             Case{iidc::kImageSize, 128, 64, true},  // the whole sensor
+             Case{iidc::kImageSize, 8, 2, true},     // one unit
              Case{iidc::kImageSize, 0, 2, false},
              Case{iidc::kImageSize, 8, 0, false},
              Case{iidc::kImageSize, 136, 2, false},
              Case{iidc::kImageSize, 8, 3, false},
-             Case{iidc::kMaxImageSize, 64, 32, false},   // inquiry registers
+             Case{iidc::kMaxImageSize, 64, 32, false},  // inquiry registers
              Case{iidc::kUnitSize, 16, 4, false},
          }) {
         SCOPED_TRACE(testing::Message() << c.field << ": " << c.horizontal << " x " << c.vertical);
@@ -181,9 +181,10 @@ TEST_F(FirewellRegisters, TransmissionBitAndWhatItLocks) {
     camera.setTransmitting(true);
     EXPECT_EQ(at(iidc::kTransmission), iidc::kBit31);
     EXPECT_FALSE(set(iidc::kTransmission, 0));
-    for (std::uint32_t offset : {iidc::kCurrentFrameRate, iidc::kCurrentVideoMode, iidc::kCurrentVideoFormat,
-                                 iidc::kCurrentMemoryChannel, iidc::kInitialize, iidc::format7Block(0) + iidc::kImagePosition,
-                                 iidc::format7Block(0) + iidc::kImageSize}) {
+    for (std::uint32_t offset :
+         {iidc::kCurrentFrameRate, iidc::kCurrentVideoMode, iidc::kCurrentVideoFormat,
+          iidc::kCurrentMemoryChannel, iidc::kInitialize, iidc::format7Block(0) + iidc::kImagePosition,
+          iidc::format7Block(0) + iidc::kImageSize}) {
         SCOPED_TRACE(offset);
         const std::uint32_t before = at(offset);
         EXPECT_FALSE(set(offset, iidc::kBit31 | 0x00080002));
@@ -252,9 +253,10 @@ TEST_F(FirewellRegisters, TableAreasHoldTheirQuadlets) {
         std::uint32_t first;
         std::uint32_t quadlets;
     };
-    for (const Case& c : {Case{iidc::TableArea::gamma, 0xF0001600, 128}, Case{iidc::TableArea::dac, 0xF0001800, 128},
-                          Case{iidc::TableArea::redGain, 0xF0004600, 64}, Case{iidc::TableArea::greenGain, 0xF0005600, 64},
-                          Case{iidc::TableArea::blueGain, 0xF0006600, 64}}) {
+    for (const Case& c :
+         {Case{iidc::TableArea::gamma, 0xF0001600, 128}, Case{iidc::TableArea::dac, 0xF0001800, 128},
+          Case{iidc::TableArea::redGain, 0xF0004600, 64}, Case{iidc::TableArea::greenGain, 0xF0005600, 64},
+          Case{iidc::TableArea::blueGain, 0xF0006600, 64}}) {
         SCOPED_TRACE(c.first);
         const std::uint32_t last = c.first + 4 * (c.quadlets - 1);
         EXPECT_TRUE(camera.write(c.first, 0x01020304));
@@ -263,7 +265,8 @@ TEST_F(FirewellRegisters, TableAreasHoldTheirQuadlets) {
         EXPECT_EQ(camera.read(last), 0xA0B0C0D0u);
         const std::vector<std::uint8_t> bytes = camera.tableBytes(c.area);
         ASSERT_EQ(bytes.size(), 4u * c.quadlets);
-        EXPECT_EQ((std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4)), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+        EXPECT_EQ((std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4)),
+                  (std::vector<std::uint8_t>{1, 2, 3, 4}));
         EXPECT_EQ((std::vector<std::uint8_t>(bytes.end() - 4, bytes.end())),
                   (std::vector<std::uint8_t>{0xA0, 0xB0, 0xC0, 0xD0}));
     }

@@ -30,7 +30,9 @@ protected:
         std::memcpy(&value, block.data() + offset, 4);
         return value;
     }
-    std::string text(std::size_t offset) const { return reinterpret_cast<const char*>(block.data() + offset); }
+    std::string text(std::size_t offset) const {
+        return reinterpret_cast<const char*>(block.data() + offset);
+    }
 };
 
 TEST_F(FirewellDescription, FieldsAtTheirOffsets) {
@@ -99,10 +101,10 @@ TEST_F(FirewellDescription, FollowsTheRegisters) {
     ASSERT_TRUE(camera.writeRegister(kBase + 0x8008, 0x00200010));
     ASSERT_TRUE(camera.writeRegister(kBase + 0x604, 5u << 29));
     describe();
-    EXPECT_EQ(word(8), 2u);                // current format: 32 x 16 grey
-    EXPECT_EQ(word(2868), 0xA0000000u);    // mode 5
-    EXPECT_EQ(word(12 + 68), 8u);          // format 7's current height
-    EXPECT_EQ(word(12 + 72), 16u);         // and width
+    EXPECT_EQ(word(8), 2u);              // current format: 32 x 16 grey
+    EXPECT_EQ(word(2868), 0xA0000000u);  // mode 5
+    EXPECT_EQ(word(12 + 68), 8u);        // format 7's current height
+    EXPECT_EQ(word(12 + 72), 16u);       // and width
     EXPECT_EQ(word(2008), 0x00200010u);
     EXPECT_EQ(word(2012), 0x00100008u);
     // Registers that name none of the formats give current format 0.

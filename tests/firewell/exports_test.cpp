@@ -17,20 +17,33 @@
 namespace {
 
 TEST(FirewellExports, SharedLibraryExportsExactlyTheBackendsNames) {
-    const std::set<std::string> expected = {
-        "ControlLink",        "DeRegisterClient",        "DeviceSWReset",     "Get1394NodeAddress",
-        "GetSuppDeviceList",  "InitDevice",              "InvertQuadlet",     "LiveVideoStart",
-        "LiveVideoStartEx",   "LiveVideoStop",           "ReadDeviceParams",  "ReadQuadletFromDevice",
-        "RegisterClient",     "WriteQuadletToDevice",    "i1394_CaptureFrame", "i1394_GetCameraID",
-        "i1394_RegisterPNPFunction", "i1394_VideoOnCallbackStart"};
+    const std::set<std::string> expected = {"ControlLink",
+                                            "DeRegisterClient",
+                                            "DeviceSWReset",
+                                            "Get1394NodeAddress",
+                                            "GetSuppDeviceList",
+                                            "InitDevice",
+                                            "InvertQuadlet",
+                                            "LiveVideoStart",
+                                            "LiveVideoStartEx",
+                                            "LiveVideoStop",
+                                            "ReadDeviceParams",
+                                            "ReadQuadletFromDevice",
+                                            "RegisterClient",
+                                            "WriteQuadletToDevice",
+                                            "i1394_CaptureFrame",
+                                            "i1394_GetCameraID",
+                                            "i1394_RegisterPNPFunction",
+                                            "i1394_VideoOnCallbackStart"};
     EXPECT_EQ(testsupport::definedDynamicSymbols(FIREWELL_SHARED_LIBRARY), expected);
 }
 
 TEST(FirewellExports, ServeAConfiguredCameraEndToEnd) {
     testsupport::TempDir dir;
     testsupport::ScopedEnv runtime{"LINKWELL_RUNTIME_DIR", dir.file("rt")};
-    testsupport::ScopedEnv cameras{"FIREWELL_CAMERAS",
-                                   firewell::test::writeModel(dir.path(), "small.json", firewell::test::smallModel())};
+    testsupport::ScopedEnv cameras{
+        "FIREWELL_CAMERAS",
+        firewell::test::writeModel(dir.path(), "small.json", firewell::test::smallModel())};
     EXPECT_EQ(RegisterClient(0), 1);
     EXPECT_EQ(i1394_RegisterPNPFunction(nullptr, 0), 1);
 

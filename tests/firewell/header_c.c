@@ -7,4 +7,6 @@
 _Static_assert(sizeof(FirewellDeviceList) == 4 + 62 * 255, "camera list is a count and 62 descriptors");
 _Static_assert(offsetof(FirewellDeviceList, Devices) == 4, "descriptors follow the count");
 
-int main(void) { return 0; }
+int main(void) {
+    return 0;
+}

@@ -74,21 +74,32 @@ TEST(FirewellModel, RefusesModelsThatBreakTheRules) {
         {"a USB name", [](json& m) { m["name"] = "usb camera"; }, "must not begin with \"USB\""},
         {"an unknown field", [](json& m) { m["colour"] = 1; }, "unknown field 'colour'"},
         {"format-7 modes out of order", [](json& m) { m["formats"][0]["mode"] = 1; }, "order of their modes"},
-        {"a format and mode twice", [](json& m) { m["formats"][2]["mode"] = 4; }, "repeats the format and mode"},
+        {"a format and mode twice", [](json& m) { m["formats"][2]["mode"] = 4; },
+         "repeats the format and mode"},
         {"a width off the unit", [](json& m) { m["formats"][0]["width"] = 60; }, "multiples of unitWidth"},
         {"an image beyond the sensor", [](json& m) { m["formats"][0]["left"] = 72; }, "within maxWidth"},
-        {"a frame rate IIDC lacks", [](json& m) { m["formats"][1]["frameRate"] = 25; }, "formats[1].frameRate"},
+        {"a frame rate IIDC lacks", [](json& m) { m["formats"][1]["frameRate"] = 25; },
+         "formats[1].frameRate"},
         {"a sensor for a fixed format", [](json& m) { m["formats"][1]["maxWidth"] = 64; }, "only format 7"},
         {"16 output bits", [](json& m) { m["formats"][1]["outputBits"] = 16; }, "8 or 24"},
-        {"a current format beyond the list", [](json& m) { m["currentFormat"] = 3; }, "'currentFormat' must be 0..2"},
-        {"a value for an absent feature", [](json& m) { m["features"]["0x81C"] = 1; }, "features.0x81C' names no feature"},
-        {"a switch the feature lacks", [](json& m) { m["features"]["0x800"] = json{{"value", 1}, {"on", true}}; },
+        {"a current format beyond the list", [](json& m) { m["currentFormat"] = 3; },
+         "'currentFormat' must be 0..2"},
+        {"a value for an absent feature", [](json& m) { m["features"]["0x81C"] = 1; },
+         "features.0x81C' names no feature"},
+        {"a switch the feature lacks",
+         [](json& m) {
+             m["features"]["0x800"] = json{{"value", 1}, {"on", true}};
+         },
          "has no on/off switch"},
-        {"an inquiry for no feature", [](json& m) { m["featureInquiry"]["0x900"] = json::object(); }, "names no feature"},
-        {"an own register among the IIDC ones", [](json& m) { m["registers"]["0x600"] = 1; }, "0x1000 to 0x7FFC"},
-        {"the outputs as an own register", [](json& m) { m["registers"]["0x1E14"] = 1; }, "other than 0x1E14"},
+        {"an inquiry for no feature", [](json& m) { m["featureInquiry"]["0x900"] = json::object(); },
+         "names no feature"},
+        {"an own register among the IIDC ones", [](json& m) { m["registers"]["0x600"] = 1; },
+         "0x1000 to 0x7FFC"},
+        {"the outputs as an own register", [](json& m) { m["registers"]["0x1E14"] = 1; },
+         "other than 0x1E14"},
         {"more channels than offered", [](json& m) { m["basicFunctionInquiry"] = 0; }, "at most 0 channels"},
-        {"a channel register the model lacks", [](json& m) { m["memoryChannels"][0]["registers"]["0x1E54"] = 1; },
+        {"a channel register the model lacks",
+         [](json& m) { m["memoryChannels"][0]["registers"]["0x1E54"] = 1; },
          "not one of the model's registers"},
         {"a serial beyond 24 bits", [](json& m) { m["serial"] = 0x1000000; }, "'serial' must be"},
         {"a malformed hex text", [](json& m) { m["modelCode"] = "0xZZ"; }, "'modelCode' must be"},
@@ -154,12 +165,13 @@ TEST(FirewellModel, RefusesFilesThatAreNoModelFile) {
         std::string path;
         std::string error;
     };
-    for (const Case& c : {Case{"a missing file", "/nonexistent/model.json",
-                               "/nonexistent/model.json: cannot open: No such file or directory"},
-                          Case{"a FIFO", fifo, fifo + ": not a regular file"},
-                          Case{"a device", "/dev/zero", "/dev/zero: not a regular file"},
-                          Case{"a directory", dir.path(), dir.path() + ": not a regular file"},
-                          Case{"a file above the cap", large, large + ": larger than a model file can be (1 MiB)"}}) {
+    for (const Case& c :
+         {Case{"a missing file", "/nonexistent/model.json",
+               "/nonexistent/model.json: cannot open: No such file or directory"},
+          Case{"a FIFO", fifo, fifo + ": not a regular file"},
+          Case{"a device", "/dev/zero", "/dev/zero: not a regular file"},
+          Case{"a directory", dir.path(), dir.path() + ": not a regular file"},
+          Case{"a file above the cap", large, large + ": larger than a model file can be (1 MiB)"}}) {
         SCOPED_TRACE(c.what);
         ModelResult result;
         EXPECT_TRUE(testsupport::returnsWithoutAWriter(c.path, [&] { result = loadModelFile(c.path); }));

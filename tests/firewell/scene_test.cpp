@@ -15,20 +15,19 @@ struct Expected {
 
 TEST(FirewellScene, BarsMoveLeftOverABrightnessRamp) {
     for (const Expected& e : {
-             Expected{0, 0, 0, 255, 255, 255},   // white
-             Expected{32, 0, 0, 0, 255, 255},    // yellow
-             Expected{64, 0, 0, 255, 255, 0},    // cyan
-             Expected{96, 0, 0, 0, 255, 0},      // green
-             Expected{128, 0, 0, 255, 0, 255},   // magenta
-             Expected{160, 0, 0, 0, 0, 255},     // red
-             Expected{192, 0, 0, 255, 0, 0},     // blue
-             Expected{224, 0, 0, 0, 0, 0},       // black
-             Expected{256, 0, 0, 255, 255, 255}, // the bars repeat
-             Expected{28, 0, 1, 0, 255, 255},    // one frame later the yellow bar begins 4 columns further left
+             Expected{0, 0, 0, 255, 255, 255},    // white
+             Expected{32, 0, 0, 0, 255, 255},     // yellow
+             Expected{64, 0, 0, 255, 255, 0},     // cyan
+             Expected{96, 0, 0, 0, 255, 0},       // green
+             Expected{128, 0, 0, 255, 0, 255},    // magenta
+             Expected{160, 0, 0, 0, 0, 255},      // red
+             Expected{192, 0, 0, 255, 0, 0},      // blue
+             Expected{224, 0, 0, 0, 0, 0},        // black
+             Expected{256, 0, 0, 255, 255, 255},  // the bars repeat
+             Expected{28, 0, 1, 0, 255, 255},  // one frame later the yellow bar begins 4 columns further left
              Expected{31, 0, 0, 255, 255, 255},
              Expected{0, 10, 0, 245, 245, 245},  // darker further down the band
-             Expected{0, 127, 0, 128, 128, 128},
-             Expected{0, 128, 0, 255, 255, 255}, // the next band
+             Expected{0, 127, 0, 128, 128, 128}, Expected{0, 128, 0, 255, 255, 255},  // the next band
          }) {
         SCOPED_TRACE(testing::Message() << e.x << ", " << e.y << ", frame " << e.frame);
         const Colour colour = sceneColour(e.x, e.y, e.frame);
@@ -87,8 +86,9 @@ TEST(FirewellScene, SaturationTableAppliesWhileTheValueIsNotOneHundred) {
         Saturation saturation;
         bool applies;
     };
-    for (const Case& c : {Case{"a value and a table", {&value, table}, true}, Case{"no table", {&value, nullptr}, false},
-                          Case{"no value", {nullptr, table}, false}}) {
+    for (const Case& c :
+         {Case{"a value and a table", {&value, table}, true}, Case{"no table", {&value, nullptr}, false},
+          Case{"no value", {nullptr, table}, false}}) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.saturation.tableNow(), c.applies ? table : nullptr);
     }

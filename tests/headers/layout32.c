@@ -8,4 +8,6 @@
 #error "this file checks the 32-bit layout; compile it with -m32"
 #endif
 
-int main(void) { return 0; }
+int main(void) {
+    return 0;
+}

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "device_state.h"
 #include "linkwell/linkwell.h"
 #include "linkwell/records.h"
-#include "device_state.h"
 #include "process_attach.h"
 #include "shared_data.h"
 #include "simulated_cameras.h"
@@ -36,9 +36,9 @@ const std::string kFormats =
 // A camera of the given firmware with those three formats and the given inquiry words and presets.
 std::string controlModel(unsigned firmware, const std::string& inquiry, const std::string& presets,
                          const std::string& extra = "", unsigned basicFunctionInquiry = 3) {
-    return R"({"name": "Control camera", "modelCode": 2, "serial": 9, "firmwareVersion": )" + std::to_string(firmware) +
-           R"(, "formats": [)" + kFormats + R"(], "basicFunctionInquiry": )" + std::to_string(basicFunctionInquiry) +
-           R"(, "featureInquiry": {)" + inquiry +
+    return R"({"name": "Control camera", "modelCode": 2, "serial": 9, "firmwareVersion": )" +
+           std::to_string(firmware) + R"(, "formats": [)" + kFormats + R"(], "basicFunctionInquiry": )" +
+           std::to_string(basicFunctionInquiry) + R"(, "featureInquiry": {)" + inquiry +
            R"(}, "presets": [)" + presets + "]" + extra + "}";
 }
 
@@ -125,17 +125,18 @@ TEST_P(ScanArea, PartialFormatTakesAreasInsideItsMaximumOnItsUnits) {
     EXPECT_TRUE(valueCommands(*camera).empty()) << "the scan area reaches the camera only as a window";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Areas, ScanArea,
-    testing::Values(AreaCase{"OnTheUnits", 8, 2, 640, 480, true}, AreaCase{"LeftOffTheUnit", 4, 2, 640, 480, false},
-                    AreaCase{"HeightOffTheUnit", 8, 2, 640, 479, false},
-                    AreaCase{"RightEdgeAtTheMaximum", 640, 0, 640, 480, true},
-                    AreaCase{"OneUnitBeyondTheRight", 648, 0, 640, 480, false},
-                    AreaCase{"BottomEdgeAtTheMaximum", 0, 544, 640, 480, true},
-                    AreaCase{"OneUnitBeyondTheBottom", 0, 546, 640, 480, false},
-                    AreaCase{"ZeroWidth", 0, 0, 0, 480, false}, AreaCase{"ZeroHeight", 0, 0, 640, 0, false},
-                    AreaCase{"SumThatWrapsRound", 0xFFFFFFF8u, 0, 16, 480, false}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Areas, ScanArea,
+                         testing::Values(AreaCase{"OnTheUnits", 8, 2, 640, 480, true},
+                                         AreaCase{"LeftOffTheUnit", 4, 2, 640, 480, false},
+                                         AreaCase{"HeightOffTheUnit", 8, 2, 640, 479, false},
+                                         AreaCase{"RightEdgeAtTheMaximum", 640, 0, 640, 480, true},
+                                         AreaCase{"OneUnitBeyondTheRight", 648, 0, 640, 480, false},
+                                         AreaCase{"BottomEdgeAtTheMaximum", 0, 544, 640, 480, true},
+                                         AreaCase{"OneUnitBeyondTheBottom", 0, 546, 640, 480, false},
+                                         AreaCase{"ZeroWidth", 0, 0, 0, 480, false},
+                                         AreaCase{"ZeroHeight", 0, 0, 640, 0, false},
+                                         AreaCase{"SumThatWrapsRound", 0xFFFFFFF8u, 0, 16, 480, false}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(CameraControl, FixedFormatIgnoresTheArguments) {
     open(controlModel(3, kInquiry, R"({"Width": 800, "Height": 600, "Format": 1, "Shutter": 100})"));
@@ -207,25 +208,37 @@ class CameraWindow : public CameraControl, public testing::WithParamInterface<Wi
 TEST_P(CameraWindow, ChecksThenSendsTheFlaggedValues) {
     open(controlModel(1, kInquiry, kBasicPreset));
     const WindowCase& c = GetParam();
-    EXPECT_EQ(SetCameraWindow(0, c.left, c.top, c.width, c.height, c.flags[0], c.flags[1], c.flags[2], c.flags[3]),
-              c.result);
+    EXPECT_EQ(
+        SetCameraWindow(0, c.left, c.top, c.width, c.height, c.flags[0], c.flags[1], c.flags[2], c.flags[3]),
+        c.result);
     EXPECT_EQ(valueCommands(*camera), c.sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, CameraWindow,
-    testing::Values(
-        WindowCase{"AllFlagsWidthHeightLeftTop", 64, 32, 640, 480, {1, 1, 1, 1},
-                   {{8, 0x10A, 640}, {8, 0x10B, 480}, {8, 0x108, 64}, {8, 0x109, 32}}, 1},
-        WindowCase{"OnlyTheWidth", 64, 32, 640, 480, {0, 0, 1, 0}, {{8, 0x10A, 640}}, 1},
-        WindowCase{"NarrowerThan32", 0, 0, 30, 480, {1, 1, 1, 1}, {}, 0},
-        WindowCase{"LowerThan16", 0, 0, 640, 15, {1, 1, 1, 1}, {}, 0},
-        WindowCase{"WidthNotAMultipleOf4", 0, 0, 34, 480, {1, 1, 1, 1}, {}, 0},
-        WindowCase{"OddHeight", 0, 0, 640, 17, {1, 1, 1, 1}, {}, 0},
-        WindowCase{"NegativeLeft", -4, 0, 640, 480, {1, 1, 1, 1}, {}, 0},
-        WindowCase{"BeyondTheRight", 644, 0, 640, 480, {1, 1, 1, 1}, {}, 0},
-        WindowCase{"AtTheRightEdge", 640, 544, 640, 480, {1, 1, 1, 1},
-                   {{8, 0x10A, 640}, {8, 0x10B, 480}, {8, 0x108, 640}, {8, 0x109, 544}}, 1}),
+    testing::Values(WindowCase{"AllFlagsWidthHeightLeftTop",
+                               64,
+                               32,
+                               640,
+                               480,
+                               {1, 1, 1, 1},
+                               {{8, 0x10A, 640}, {8, 0x10B, 480}, {8, 0x108, 64}, {8, 0x109, 32}},
+                               1},
+                    WindowCase{"OnlyTheWidth", 64, 32, 640, 480, {0, 0, 1, 0}, {{8, 0x10A, 640}}, 1},
+                    WindowCase{"NarrowerThan32", 0, 0, 30, 480, {1, 1, 1, 1}, {}, 0},
+                    WindowCase{"LowerThan16", 0, 0, 640, 15, {1, 1, 1, 1}, {}, 0},
+                    WindowCase{"WidthNotAMultipleOf4", 0, 0, 34, 480, {1, 1, 1, 1}, {}, 0},
+                    WindowCase{"OddHeight", 0, 0, 640, 17, {1, 1, 1, 1}, {}, 0},
+                    WindowCase{"NegativeLeft", -4, 0, 640, 480, {1, 1, 1, 1}, {}, 0},
+                    WindowCase{"BeyondTheRight", 644, 0, 640, 480, {1, 1, 1, 1}, {}, 0},
+                    WindowCase{"AtTheRightEdge",
+                               640,
+                               544,
+                               640,
+                               480,
+                               {1, 1, 1, 1},
+                               {{8, 0x10A, 640}, {8, 0x10B, 480}, {8, 0x108, 640}, {8, 0x109, 544}},
+                               1}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(CameraControl, WindowStopsAtTheFirstFailedCommand) {
@@ -267,8 +280,9 @@ TEST_F(CameraControl, StoredFeaturesReadBackWithoutAskingTheCamera) {
 }
 
 TEST_F(CameraControl, OutputSignalsKeepTheirBitsInTheOutputStates) {
-    open(controlModel(3, kInquiry, R"({"Width": 640, "Height": 480, "Shutter": 100, "Brightness": 50,)"
-                                   R"( "uiStateComplete": 9})"));
+    open(controlModel(3, kInquiry,
+                      R"({"Width": 640, "Height": 480, "Shutter": 100, "Brightness": 50,)"
+                      R"( "uiStateComplete": 9})"));
     EXPECT_EQ(USBSetCameraFeature(kName, OUT2_SIGNAL_REG, 1), 1);
     EXPECT_EQ(feature(0x1E14), 9u | 4u);
     EXPECT_EQ(USBSetCameraFeature(kName, OUT2_SIGNAL_REG, 0), 1);
@@ -377,7 +391,8 @@ TEST_F(CameraControl, FinalShortPieceCarriesOnlyTheTablesBytes) {
     auto sent = writes();
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[2], Bytes(36, 7));
-    EXPECT_EQ(USBSendTable(kName, 3, 0x10000 + 64, table.data()), 1) << "only the low 16 bits of the size count";
+    EXPECT_EQ(USBSendTable(kName, 3, 0x10000 + 64, table.data()), 1)
+        << "only the low 16 bits of the size count";
     EXPECT_EQ(writes().size(), 5u);
 }
 
@@ -392,7 +407,8 @@ TEST_F(CameraControl, SizeZeroSendsOnlyTheHeader) {
 }
 
 TEST_F(CameraControl, ColourTablesNeedAColourFormatThatTakesTables) {
-    open(controlModel(3, kInquiry, R"({"Width": 640, "Height": 480, "Format": 2, "Shutter": 100, "Brightness": 50})"));
+    open(controlModel(3, kInquiry,
+                      R"({"Width": 640, "Height": 480, "Format": 2, "Shutter": 100, "Brightness": 50})"));
     Bytes table(512, 1);
     EXPECT_EQ(USBSendTable(kName, 1, 512, table.data()), 0) << "monochrome format";
     EXPECT_TRUE(camera->requests().empty());
@@ -446,18 +462,19 @@ INSTANTIATE_TEST_SUITE_P(
     Validation, PresetSave,
     testing::Values(
         SaveCase{"WithinTheCamera", controlModel(3, kInquiry, kPreset), 1, 1},
-        SaveCase{"AboveTheHighestMemoryChannel",
-                 controlModel(3, kInquiry, kPreset, "", 1), 2, 0},
+        SaveCase{"AboveTheHighestMemoryChannel", controlModel(3, kInquiry, kPreset, "", 1), 2, 0},
         SaveCase{"IndexAboveThree", controlModel(3, kInquiry, kPreset), 4, 0},
         SaveCase{"BrightnessOutOfRange",
-                 controlModel(3, kInquiry, R"({"Width": 640, "Height": 480, "Shutter": 100, "Brightness": 250,)"
-                                           R"( "Gamma": 10})"),
+                 controlModel(3, kInquiry,
+                              R"({"Width": 640, "Height": 480, "Shutter": 100, "Brightness": 250,)"
+                              R"( "Gamma": 10})"),
                  1, 0},
-        SaveCase{"AutoExposureIsNotChecked",
-                 controlModel(3, kInquiry + R"(, "0x804": {"min": 0, "max": 10})",
-                              R"({"Width": 640, "Height": 480, "Shutter": 100, "Brightness": 50, "Gamma": 10,)"
-                              R"( "AutoExposure": 900, "FrameExposure": 1})"),
-                 1, 1},
+        SaveCase{
+            "AutoExposureIsNotChecked",
+            controlModel(3, kInquiry + R"(, "0x804": {"min": 0, "max": 10})",
+                         R"({"Width": 640, "Height": 480, "Shutter": 100, "Brightness": 50, "Gamma": 10,)"
+                         R"( "AutoExposure": 900, "FrameExposure": 1})"),
+            1, 1},
         SaveCase{"ColourNotCheckedWithoutWhiteBalance",
                  controlModel(3, R"("0x800": {"min": 0, "max": 255}, "0x81C": {"min": 1, "max": 1024})",
                               R"({"Width": 640, "Height": 480, "Shutter": 100, "Red": 255})"),
@@ -491,18 +508,28 @@ TEST_F(CameraControl, ASavedPresetIsWhatTheNextProcessApplies) {
 }
 
 TEST_F(CameraControl, LoadingSendsThePresetAndMarksItForReload) {
-    std::string second = R"({"Left": 0, "Top": 0, "Width": 320, "Height": 240, "Shutter": 90, "Brightness": 60,)"
-                         R"( "Gain": 30, "Format": 1, "FrameExposure": 2, "TriggerMode": 1, "uiStateComplete": 2})";
+    std::string second =
+        R"({"Left": 0, "Top": 0, "Width": 320, "Height": 240, "Shutter": 90, "Brightness": 60,)"
+        R"( "Gain": 30, "Format": 1, "FrameExposure": 2, "TriggerMode": 1, "uiStateComplete": 2})";
     std::string inquiry = kInquiry;
     const std::string shutter = R"("0x81C": {"min": 1, "max": 1024})";
-    inquiry.replace(inquiry.find(shutter), shutter.size(), R"("0x81C": {"min": 1, "max": 1024, "flag29": true})");
+    inquiry.replace(inquiry.find(shutter), shutter.size(),
+                    R"("0x81C": {"min": 1, "max": 1024, "flag29": true})");
     open(controlModel(3, inquiry, kPreset + ", " + second));
     linkwell::sharedData()->bReloadSaveData[0] = 0;
     ASSERT_EQ(USBLoadParams(kName, 1), 1);
-    EXPECT_EQ(valueCommands(*camera),
-              (std::vector<Sent>{{8, 0x820, 30}, {8, 0x800, 60}, {8, 0x81C, 90}, {8, 0x810, 2}, {8, 0x3840, 0},
-                                 {8, 0x1FF, 1}, {8, 0x1E50, 0}, {8, 0x1E54, 0}, {8, 0x1E00, 0}, {8, 0x1E01, 1},
-                                 {8, 0x1E02, 0}, {8, 0x1E03, 0}}))
+    EXPECT_EQ(valueCommands(*camera), (std::vector<Sent>{{8, 0x820, 30},
+                                                         {8, 0x800, 60},
+                                                         {8, 0x81C, 90},
+                                                         {8, 0x810, 2},
+                                                         {8, 0x3840, 0},
+                                                         {8, 0x1FF, 1},
+                                                         {8, 0x1E50, 0},
+                                                         {8, 0x1E54, 0},
+                                                         {8, 0x1E00, 0},
+                                                         {8, 0x1E01, 1},
+                                                         {8, 0x1E02, 0},
+                                                         {8, 0x1E03, 0}}))
         << "frame exposure after the shutter, no trigger mode";
     EXPECT_EQ(record().uCurrentFormat, 1u);
     EXPECT_EQ(scanArea(), (std::vector<std::uint32_t>{0, 0, 320, 240}));

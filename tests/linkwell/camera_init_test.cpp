@@ -24,9 +24,9 @@ using linkwelltest::valueCommands;
 // A camera model for the cases the catalogue does not cover.
 std::string testModel(unsigned firmware, const std::string& formats, const std::string& inquiry,
                       const std::string& presets, const std::string& extra = "") {
-    return R"({"name": "Test camera", "modelCode": 1, "serial": 5, "firmwareVersion": )" + std::to_string(firmware) +
-           R"(, "formats": [)" + formats + R"(], "featureInquiry": {)" + inquiry + R"(}, "presets": [)" + presets +
-           "]" + extra + "}";
+    return R"({"name": "Test camera", "modelCode": 1, "serial": 5, "firmwareVersion": )" +
+           std::to_string(firmware) + R"(, "formats": [)" + formats + R"(], "featureInquiry": {)" + inquiry +
+           R"(}, "presets": [)" + presets + "]" + extra + "}";
 }
 
 const std::string kFormat640 =
@@ -62,13 +62,16 @@ TEST_F(CameraInit, CameraWithUnreadableFlashIsLeftOutButKeepsTheIndexes) {
     EXPECT_EQ(linkwell::sharedData()->bPresence[0], 0u);
 }
 
-TEST_F(CameraInit, NoCameraListsNothing) { EXPECT_TRUE(listCameras().empty()); }
+TEST_F(CameraInit, NoCameraListsNothing) {
+    EXPECT_TRUE(listCameras().empty());
+}
 
 // A suffix that does not fit in the 252-byte name text with its terminator is not appended.
 TEST_F(CameraInit, LongNamesAreListedWithoutSuffix) {
     for (std::size_t length : {249u, 250u, 253u}) {
         // Longer than a model file may give (its reader refuses what cannot be opened): set directly.
-        camsim::Model model = modelFrom(R"({"name": "n", "modelCode": 1, "serial": 1, "firmwareVersion": 3})");
+        camsim::Model model =
+            modelFrom(R"({"name": "n", "modelCode": 1, "serial": 1, "firmwareVersion": 3})");
         model.name = std::string(length, 'n');
         plug(model);
     }
@@ -141,17 +144,48 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, InitPush,
     testing::Values(
         // Basic layout, one format, current preset 1: gain, brightness, shutter, bits; nothing else.
-        PushCase{"BasicLayoutOneFormat", "mono.json", "USB Mono LM030-0",
+        PushCase{"BasicLayoutOneFormat",
+                 "mono.json",
+                 "USB Mono LM030-0",
                  {{8, 0x820, 60}, {8, 0x800, 100}, {8, 0x81C, 120}, {8, 0x3840, 0}}},
         // Extended layout with every feature and three formats.
-        PushCase{"ExtendedEveryFeature", "colour-lc500.json", "USB Colour LC500-0",
-                 {{8, 0x820, 40}, {8, 0x800, 128}, {8, 0x81C, 768}, {8, 0x808, 3}, {8, 0x804, 128}, {8, 0x824, 50},
-                  {8, 0x3840, 0}, {8, 0x1FF, 1}, {8, 0x884, 180}, {8, 0x888, 45}, {8, 0x810, 1}, {18, 0x830, 0},
-                  {8, 0x1E50, 5}, {8, 0x1E54, 40}, {8, 0x1E00, 0}, {8, 0x1E01, 0}, {8, 0x1E02, 0}, {8, 0x1E03, 0}}},
+        PushCase{"ExtendedEveryFeature",
+                 "colour-lc500.json",
+                 "USB Colour LC500-0",
+                 {{8, 0x820, 40},
+                  {8, 0x800, 128},
+                  {8, 0x81C, 768},
+                  {8, 0x808, 3},
+                  {8, 0x804, 128},
+                  {8, 0x824, 50},
+                  {8, 0x3840, 0},
+                  {8, 0x1FF, 1},
+                  {8, 0x884, 180},
+                  {8, 0x888, 45},
+                  {8, 0x810, 1},
+                  {18, 0x830, 0},
+                  {8, 0x1E50, 5},
+                  {8, 0x1E54, 40},
+                  {8, 0x1E00, 0},
+                  {8, 0x1E01, 0},
+                  {8, 0x1E02, 0},
+                  {8, 0x1E03, 0}}},
         // Extended layout with some features: those absent are skipped.
-        PushCase{"ExtendedSomeFeatures", "colour.json", "USB Colour LC130-0",
-                 {{8, 0x820, 16}, {8, 0x800, 128}, {8, 0x81C, 1024}, {8, 0x3840, 0}, {8, 0x1FF, 0}, {18, 0x830, 0},
-                  {8, 0x1E50, 0}, {8, 0x1E54, 10}, {8, 0x1E00, 0}, {8, 0x1E01, 0}, {8, 0x1E02, 0}, {8, 0x1E03, 0}}},
+        PushCase{"ExtendedSomeFeatures",
+                 "colour.json",
+                 "USB Colour LC130-0",
+                 {{8, 0x820, 16},
+                  {8, 0x800, 128},
+                  {8, 0x81C, 1024},
+                  {8, 0x3840, 0},
+                  {8, 0x1FF, 0},
+                  {18, 0x830, 0},
+                  {8, 0x1E50, 0},
+                  {8, 0x1E54, 10},
+                  {8, 0x1E00, 0},
+                  {8, 0x1E01, 0},
+                  {8, 0x1E02, 0},
+                  {8, 0x1E03, 0}}},
         // Extended layout, no feature present, two formats: bits, format, the command timings and the
         // four outputs from the bits of uiStateComplete.
         PushCase{"ExtendedNoFeature",
@@ -159,13 +193,20 @@ INSTANTIATE_TEST_SUITE_P(
                            R"({"Width": 640, "Height": 480, "Bits": 2, "Format": 1, "CommandDelay": 7,)"
                            R"( "CommandExposure": 9, "uiStateComplete": 5, "Gain": 33})"),
                  "Test camera-0",
-                 {{8, 0x3840, 2}, {8, 0x1FF, 1}, {8, 0x1E50, 7}, {8, 0x1E54, 9}, {8, 0x1E00, 1}, {8, 0x1E01, 0},
-                  {8, 0x1E02, 1}, {8, 0x1E03, 0}}},
+                 {{8, 0x3840, 2},
+                  {8, 0x1FF, 1},
+                  {8, 0x1E50, 7},
+                  {8, 0x1E54, 9},
+                  {8, 0x1E00, 1},
+                  {8, 0x1E01, 0},
+                  {8, 0x1E02, 1},
+                  {8, 0x1E03, 0}}},
         // Basic layout with two formats: the format goes out after the bits.
         PushCase{"BasicLayoutTwoFormats",
                  testModel(1, kTwoFormats, R"("0x820": {"min": 0, "max": 255})",
                            R"({"Width": 640, "Height": 480, "Gain": 7, "Bits": 1, "Format": 1})"),
-                 "Test camera-0", {{8, 0x820, 7}, {8, 0x3840, 1}, {8, 0x1FF, 1}}}),
+                 "Test camera-0",
+                 {{8, 0x820, 7}, {8, 0x3840, 1}, {8, 0x1FF, 1}}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(CameraInit, SameCameraAgainSendsNothingWhateverTheLetterCase) {
@@ -243,7 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
     Blocks, InitBadBlock,
     testing::Values(
         BadBlockCase{"PresetIndexAboveThree",
-                     testModel(3, kFormat640, "", R"({"Width": 640, "Height": 480})", R"(, "savedPresetIndexOverride": 4)"),
+                     testModel(3, kFormat640, "", R"({"Width": 640, "Height": 480})",
+                               R"(, "savedPresetIndexOverride": 4)"),
                      0},
         BadBlockCase{"FormatNotBelowTheCount",
                      testModel(3, kTwoFormats, "", R"({"Width": 640, "Height": 480, "Format": 2})"), 0},

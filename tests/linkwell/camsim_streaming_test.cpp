@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "camsim/test_scene.h"
+#include "counting_window.h"
 #include "device_state.h"
 #include "linkwell/linkwell.h"
 #include "linkwell/streaming.h"
 #include "platform/ipc/message_window.h"
 #include "simulated_cameras.h"
-#include "counting_window.h"
 #include "test_support.h"
 
 namespace {

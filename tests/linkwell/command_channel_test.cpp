@@ -50,7 +50,9 @@ Request write(Bytes data) {
     auto length = static_cast<std::uint32_t>(data.size());
     return write(std::move(data), length);
 }
-Request readReply() { return {kRead, concat({le32(1), le32(64)}), 64}; }
+Request readReply() {
+    return {kRead, concat({le32(1), le32(64)}), 64};
+}
 
 CameraDescriptor descriptorNamed(const char* name) {
     CameraDescriptor descriptor{};
@@ -131,32 +133,40 @@ std::uint8_t high = 0, low = 0;
 std::array<std::uint8_t, 128> idBlock{};
 const CameraDescriptor kCamera0 = descriptorNamed("USB Camera-0");
 
-INSTANTIATE_TEST_SUITE_P(
-    Operations, CommandChannelWire,
-    testing::Values(
-        WireCase{"SendCommandSetValue", [] { return SendCommand(0, 8, 0x800, 0x1234, 0); },
-                 {write({0, 8, 0x08, 0x00, 0x12, 0x34, 0, 0})}},
-        WireCase{"SendCommandKeepsLow16Bits", [] { return SendCommand(0, 18, 0x1830, 0x10001, 0xABCDE); },
-                 {write({0, 18, 0x18, 0x30, 0x00, 0x01, 0xBC, 0xDE})}},
-        WireCase{"SendCommandAuto", [] { return SendCommand(0, 28, 0x81C, 1, 0); },
-                 {write({0, 28, 0x08, 0x1C, 0, 1, 0, 0})}},
-        WireCase{"ReceiveStatusLengthThreeInputTwelve",
-                 [] { return ReceiveStatus(0, 12, 0x1E08, &first, &second); },
-                 {write({0, 12, 0x1E, 0x08}, 3), readReply()}},
-        WireCase{"GetCameraStatus", [] { return GetCameraStatus(0, &statusWord); },
-                 {write({0, 100}), readReply()}},
-        WireCase{"SendI2C", [] { return SendI2C(0, 0x7A, 0x20, 0x12, 0x34); },
-                 {write({0x7A, 7, 0x20, 0x12, 0x34})}},
-        WireCase{"ReceiveI2C", [] { return ReceiveI2C(0, 0x7A, 1, &high, &low); },
-                 {write({0x7A, 9, 1}), readReply()}},
-        WireCase{"SendI2COneDataByte", [] { return SendI2C_OneDataByte(0, 0x7A, 5, 0x09); },
-                 {write({0x7A, 10, 5, 0x09})}},
-        WireCase{"SetRegister", [] { return SetRegister(&kCamera0, 0x21, 0xBEEF); },
-                 {write({0x7A, 7, 0x21, 0xBE, 0xEF})}},
-        WireCase{"IdentificationIsTwoExchangesAtOffsets0And64",
-                 [] { return USBGetCameraID(&kCamera0, idBlock.data()); },
-                 {write({0, 11, 0, 0, 64}), readReply(), write({0, 11, 0, 64, 64}), readReply()}}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Operations, CommandChannelWire,
+                         testing::Values(WireCase{"SendCommandSetValue",
+                                                  [] { return SendCommand(0, 8, 0x800, 0x1234, 0); },
+                                                  {write({0, 8, 0x08, 0x00, 0x12, 0x34, 0, 0})}},
+                                         WireCase{"SendCommandKeepsLow16Bits",
+                                                  [] { return SendCommand(0, 18, 0x1830, 0x10001, 0xABCDE); },
+                                                  {write({0, 18, 0x18, 0x30, 0x00, 0x01, 0xBC, 0xDE})}},
+                                         WireCase{"SendCommandAuto",
+                                                  [] { return SendCommand(0, 28, 0x81C, 1, 0); },
+                                                  {write({0, 28, 0x08, 0x1C, 0, 1, 0, 0})}},
+                                         WireCase{
+                                             "ReceiveStatusLengthThreeInputTwelve",
+                                             [] { return ReceiveStatus(0, 12, 0x1E08, &first, &second); },
+                                             {write({0, 12, 0x1E, 0x08}, 3), readReply()}},
+                                         WireCase{"GetCameraStatus",
+                                                  [] { return GetCameraStatus(0, &statusWord); },
+                                                  {write({0, 100}), readReply()}},
+                                         WireCase{"SendI2C",
+                                                  [] { return SendI2C(0, 0x7A, 0x20, 0x12, 0x34); },
+                                                  {write({0x7A, 7, 0x20, 0x12, 0x34})}},
+                                         WireCase{"ReceiveI2C",
+                                                  [] { return ReceiveI2C(0, 0x7A, 1, &high, &low); },
+                                                  {write({0x7A, 9, 1}), readReply()}},
+                                         WireCase{"SendI2COneDataByte",
+                                                  [] { return SendI2C_OneDataByte(0, 0x7A, 5, 0x09); },
+                                                  {write({0x7A, 10, 5, 0x09})}},
+                                         WireCase{"SetRegister",
+                                                  [] { return SetRegister(&kCamera0, 0x21, 0xBEEF); },
+                                                  {write({0x7A, 7, 0x21, 0xBE, 0xEF})}},
+                                         WireCase{"IdentificationIsTwoExchangesAtOffsets0And64",
+                                                  [] { return USBGetCameraID(&kCamera0, idBlock.data()); },
+                                                  {write({0, 11, 0, 0, 64}), readReply(),
+                                                   write({0, 11, 0, 64, 64}), readReply()}}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(CommandChannel, RepliesAreReadInTheirByteOrder) {
     std::uint32_t a = 0, b = 0, status = 0;
@@ -274,12 +284,16 @@ TEST(CommandChannelBadPeer, BrokenRepliesFailCleanly) {
             return answer;
         }
         switch (mode.load()) {
-            case 0: answer.closeInstead = true; break;
+            case 0:
+                answer.closeInstead = true;
+                break;
             case 1:
                 answer.rawReply = concat({le32(1), le32(64), {0x12, 0x34}});
                 answer.closeAfter = true;
                 break;
-            default: answer.rawReply = concat({le32(1), le32(65)}); break;
+            default:
+                answer.rawReply = concat({le32(1), le32(65)});
+                break;
         }
         return answer;
     });

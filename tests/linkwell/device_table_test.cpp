@@ -39,7 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"DashInLastByte", std::string(251, 'a') + "-3", -1}),
     [](const auto& testCase) { return std::string(testCase.param.test); });
 
-TEST(DeviceIndexOfName, NullNameNamesNoDevice) { EXPECT_FALSE(linkwell::deviceIndexOfName(nullptr)); }
+TEST(DeviceIndexOfName, NullNameNamesNoDevice) {
+    EXPECT_FALSE(linkwell::deviceIndexOfName(nullptr));
+}
 
 TEST(DevicePathTable, SlotsFollowTheListAndKeepOldPathsBeyondIt) {
     std::vector<std::string> nine;
@@ -96,9 +98,7 @@ TEST_F(Enumeration, OnlyTheFirstEightSocketsInNameOrderAreUsed) {
 
 TEST_F(Enumeration, UnopenableDeviceIsCountedAndReported) {
     FakeDevice first(dir.file("cam-0001"));
-    {
-        FakeDevice gone(dir.file("cam-0002"));
-    }
+    { FakeDevice gone(dir.file("cam-0002")); }
     // The socket file of the second stays behind with nobody listening.
     FakeDevice third(dir.file("cam-0003"));
     std::string stale = dir.file("cam-0002");
@@ -107,7 +107,8 @@ TEST_F(Enumeration, UnopenableDeviceIsCountedAndReported) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(linkwell::enumerateDevices(), 3);
     std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("Attempting to open " + stale + "\nFAILED to open " + stale + "\n"), std::string::npos)
+    EXPECT_NE(printed.find("Attempting to open " + stale + "\nFAILED to open " + stale + "\n"),
+              std::string::npos)
         << printed;
     EXPECT_FALSE(linkwell::Device(1).valid());
     EXPECT_TRUE(linkwell::Device(2).valid());

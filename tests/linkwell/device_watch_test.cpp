@@ -37,35 +37,37 @@ TEST_P(WatchedFolder, EventsOfEntriesOtherThanFoldersAreDeviceChanges) {
     ssize_t length = ::read(watch, events, sizeof(events));
     ::close(watch);
     ASSERT_GT(length, 0) << "the change made events";
-    EXPECT_EQ(linkwell::concernsDevices(events, static_cast<std::size_t>(length)), GetParam().concernsDevices);
+    EXPECT_EQ(linkwell::concernsDevices(events, static_cast<std::size_t>(length)),
+              GetParam().concernsDevices);
 }
 
-void makeFile(const std::string& path) { ::close(::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600)); }
+void makeFile(const std::string& path) {
+    ::close(::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, WatchedFolder,
-    testing::Values(
-        WatchCase{"FolderMadeAndRemoved",
-                  [](const TempDir& d) {
-                      ::mkdir(d.file(".plug").c_str(), 0700);
-                      ::rmdir(d.file(".plug").c_str());
-                  },
-                  false},
-        WatchCase{"EntryAppears", [](const TempDir& d) { makeFile(d.file("cam-0001")); }, true},
-        WatchCase{"EntryRemoved",
-                  [](const TempDir& d) {
-                      makeFile(d.file("cam-0001"));
-                      ::unlink(d.file("cam-0001").c_str());
-                  },
-                  true},
-        WatchCase{"EntryMovedInFromAStagingFolderAfterFolderEvents",
-                  [](const TempDir& d) {
-                      ::mkdir(d.file(".plug").c_str(), 0700);
-                      makeFile(d.file(".plug/s"));
-                      std::rename(d.file(".plug/s").c_str(), d.file("cam-0001").c_str());
-                      ::rmdir(d.file(".plug").c_str());
-                  },
-                  true}),
+    testing::Values(WatchCase{"FolderMadeAndRemoved",
+                              [](const TempDir& d) {
+                                  ::mkdir(d.file(".plug").c_str(), 0700);
+                                  ::rmdir(d.file(".plug").c_str());
+                              },
+                              false},
+                    WatchCase{"EntryAppears", [](const TempDir& d) { makeFile(d.file("cam-0001")); }, true},
+                    WatchCase{"EntryRemoved",
+                              [](const TempDir& d) {
+                                  makeFile(d.file("cam-0001"));
+                                  ::unlink(d.file("cam-0001").c_str());
+                              },
+                              true},
+                    WatchCase{"EntryMovedInFromAStagingFolderAfterFolderEvents",
+                              [](const TempDir& d) {
+                                  ::mkdir(d.file(".plug").c_str(), 0700);
+                                  makeFile(d.file(".plug/s"));
+                                  std::rename(d.file(".plug/s").c_str(), d.file("cam-0001").c_str());
+                                  ::rmdir(d.file(".plug").c_str());
+                              },
+                              true}),
     [](const testing::TestParamInfo<WatchCase>& change) { return change.param.name; });
 
 TEST(WatchedFolderEvents, TruncatedBatchConcernsNothing) {

@@ -140,7 +140,8 @@ TEST_F(Flash, WriteOf102BytesIsTwoFullPacketsAndAnEmptyLastOne) {
     Bytes firstChunk = concat({le32(0), le32(56), {1, 2, 0, 0, 51}, Bytes(data.begin(), data.begin() + 51)});
     EXPECT_EQ(frames[3].input, firstChunk);
     EXPECT_EQ(frames[3].input.size(), 64u);
-    EXPECT_EQ(frames[4].input, concat({le32(0), le32(56), {1, 2, 0, 51, 51}, Bytes(data.begin() + 51, data.end())}));
+    EXPECT_EQ(frames[4].input,
+              concat({le32(0), le32(56), {1, 2, 0, 51, 51}, Bytes(data.begin() + 51, data.end())}));
     EXPECT_EQ(frames[5].input, concat({le32(0), le32(5), {1, 2, 0, 102, 0}}));
     EXPECT_TRUE(std::equal(data.begin(), data.end(), flash.blocks[1].begin()));
     EXPECT_EQ(flash.blocks[1][102], 0xFF);
@@ -214,7 +215,8 @@ TEST_F(Flash, FailedExchangeEndsTheTransfer) {
         std::size_t before = camera.frames().size();
         Bytes buffer(2016, 0xEE);
         EXPECT_EQ(ReadDataFromFlash(0, 0, 2016, buffer.data()), 0) << failAt;
-        EXPECT_EQ(camera.frames().size() - before, static_cast<std::size_t>(failAt)) << "stops at the failure";
+        EXPECT_EQ(camera.frames().size() - before, static_cast<std::size_t>(failAt))
+            << "stops at the failure";
         EXPECT_EQ(buffer, Bytes(2016, 0xEE)) << failAt;
     }
     for (int failAt : {1, 3, 4, 5, 6}) {

@@ -67,16 +67,17 @@ int main(int argc, char** argv) {
             windowThread = std::this_thread::get_id();
             for (int i = 0; i < windowCount; ++i) {
                 auto& counter = changes[static_cast<std::size_t>(i)];
-                windows[static_cast<std::size_t>(i)] = platform::createWindow(
-                    "CTestView", "test", [&counter](platform::WindowHandle w, std::uint32_t m, std::uintptr_t wp,
-                                                    std::intptr_t lp) -> std::intptr_t {
-                        if (m == LINKWELL_WM_DEVICE_CHANGE) {
-                            ++counter;
-                        } else if (m == kQuitLoop) {
-                            platform::postQuitMessage(0);
-                        }
-                        return platform::defaultWindowProcedure(w, m, wp, lp);
-                    });
+                windows[static_cast<std::size_t>(i)] =
+                    platform::createWindow("CTestView", "test",
+                                           [&counter](platform::WindowHandle w, std::uint32_t m,
+                                                      std::uintptr_t wp, std::intptr_t lp) -> std::intptr_t {
+                                               if (m == LINKWELL_WM_DEVICE_CHANGE) {
+                                                   ++counter;
+                                               } else if (m == kQuitLoop) {
+                                                   platform::postQuitMessage(0);
+                                               }
+                                               return platform::defaultWindowProcedure(w, m, wp, lp);
+                                           });
             }
             ready = true;
             platform::Message message;
@@ -120,9 +121,9 @@ int main(int argc, char** argv) {
         } else if (command == "pnp0") {
             std::printf("ok %d\n", USBRegisterPNPFunction(nullptr, 0));
         } else if (command == "calls") {
-            std::printf("calls %d %u %u %u %lu %d\n", calls.count.load(), calls.code.load(), calls.second.load(),
-                        calls.third.load(), static_cast<unsigned long>(calls.user.load()),
-                        calls.onOwnThread ? 1 : 0);
+            std::printf("calls %d %u %u %u %lu %d\n", calls.count.load(), calls.code.load(),
+                        calls.second.load(), calls.third.load(),
+                        static_cast<unsigned long>(calls.user.load()), calls.onOwnThread ? 1 : 0);
         } else if (command == "list") {
             LinkwellDeviceList list{};
             std::fflush(stdout);

@@ -30,10 +30,10 @@
 namespace {
 
 using linkwell::SharedData;
+using testsupport::App;
 using testsupport::ChildProcess;
 using testsupport::eventually;
 using testsupport::FakeDevice;
-using testsupport::App;
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
 
@@ -108,7 +108,8 @@ protected:
     bool changeEventRegistered(const App& app) const {
         auto data = shared();
         for (int slot = 0; data && slot < 4; ++slot) {
-            if (data->ProcessId[slot] == static_cast<std::uint32_t>(app.process->pid()) && data->hClientEvent[slot] != 0) {
+            if (data->ProcessId[slot] == static_cast<std::uint32_t>(app.process->pid()) &&
+                data->hClientEvent[slot] != 0) {
                 return true;
             }
         }
@@ -136,7 +137,8 @@ TEST_F(Processes, FirstLoadCreatesTheSharedDataAndStartsTheHelper) {
     EXPECT_EQ(data.uTimerId, 1u);
     EXPECT_EQ(std::vector<std::uint32_t>(data.bReloadSaveData, data.bReloadSaveData + 8),
               (std::vector<std::uint32_t>{1, 1, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(std::vector<std::uint32_t>(data.bPresence, data.bPresence + 8), std::vector<std::uint32_t>(8, 0));
+    EXPECT_EQ(std::vector<std::uint32_t>(data.bPresence, data.bPresence + 8),
+              std::vector<std::uint32_t>(8, 0));
     pid_t helper = static_cast<pid_t>(helperPid());
     EXPECT_TRUE(platform::processAlive(helper));
     EXPECT_EQ(processIds(), (std::set<std::uint32_t>{static_cast<std::uint32_t>(a.process->pid()),
@@ -210,8 +212,9 @@ TEST_F(Processes, SlotsOfKilledApplicationsAreFreeForTheNext) {
         ASSERT_EQ(c.process->wait(), 128 + SIGKILL);
     }
     App d = start(1);
-    EXPECT_EQ(processIds(), (std::set<std::uint32_t>{static_cast<std::uint32_t>(a.process->pid()), helperPid(),
-                                                     static_cast<std::uint32_t>(d.process->pid())}));
+    EXPECT_EQ(processIds(),
+              (std::set<std::uint32_t>{static_cast<std::uint32_t>(a.process->pid()), helperPid(),
+                                       static_cast<std::uint32_t>(d.process->pid())}));
     EXPECT_EQ(attached(), 3u);
     EXPECT_EQ(d.ask("register 0"), "ok 1");
 }
@@ -350,7 +353,9 @@ TEST_F(Processes, PluggingAndUnpluggingNotifiesOncePerChangedIndex) {
 
     auto first = std::make_unique<FakeDevice>(devices + "/cam-0001");
     auto second = std::make_unique<FakeDevice>(devices + "/cam-0002");
-    ASSERT_TRUE(eventually([&] { return a.counts() == std::vector<int>{2, 2}; })) << "two cameras: two messages";
+    ASSERT_TRUE(eventually([&] {
+        return a.counts() == std::vector<int>{2, 2};
+    })) << "two cameras: two messages";
     EXPECT_TRUE(eventually([&] { return b.counts() == std::vector<int>{2}; }));
     // Two changes close together may wake the change function once (an automatic-reset event that is set
     // twice before its waiter runs), as the platform's events do; each call carries code 3 and the value.

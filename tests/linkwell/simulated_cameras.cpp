@@ -82,7 +82,9 @@ void SimulatedCameras::TearDown() {
     simulator.reset();
 }
 
-camsim::SimulatedCamera& SimulatedCameras::plug(const camsim::Model& model) { return simulator->plug(model); }
+camsim::SimulatedCamera& SimulatedCameras::plug(const camsim::Model& model) {
+    return simulator->plug(model);
+}
 
 std::vector<std::string> SimulatedCameras::listCameras() {
     LinkwellDeviceList list{};
@@ -91,7 +93,8 @@ std::vector<std::string> SimulatedCameras::listCameras() {
     testing::internal::GetCapturedStdout();
     std::vector<std::string> names;
     for (std::uint32_t i = 0; i < list.uCount; ++i) {
-        names.emplace_back(list.Devices[i].szName, strnlen(list.Devices[i].szName, sizeof(list.Devices[i].szName)));
+        names.emplace_back(list.Devices[i].szName,
+                           strnlen(list.Devices[i].szName, sizeof(list.Devices[i].szName)));
     }
     return names;
 }

@@ -86,23 +86,22 @@ TEST_P(FramePlans, FollowTheFormat) {
     EXPECT_EQ(plan.onlyLastPlane, c.lastPlane);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, FramePlans,
-    testing::Values(PlanCase{1, 24, 1, C::bayerDemosaic, 3, true, true, false},
-                    PlanCase{1, 24, 10, C::uyvyToBgr, 3, true, true, false},
-                    PlanCase{1, 24, 255, C::quasiColourPlane, 3, true, true, true},
-                    PlanCase{1, 24, 7, C::none, 3, true, true, false},
-                    PlanCase{1, 8, 1, C::bottomUpCopy, 1, true, true, false},
-                    PlanCase{1, 8, 2, C::twoFieldInterleave, 1, true, true, false},
-                    PlanCase{1, 8, 3, C::none, 0, false, false, false},
-                    PlanCase{2, 24, 200, C::none, 0, true, true, false},
-                    PlanCase{2, 24, 210, C::none, 0, true, true, false},
-                    PlanCase{2, 24, 1, C::none, 0, false, false, false},
-                    PlanCase{2, 8, 12, C::shift16To8, 1, true, false, false, 2},
-                    PlanCase{2, 8, 100, C::log10Bit, 1, true, true, false, 2},
-                    PlanCase{2, 8, 110, C::log12Bit, 1, true, true, false, 2},
-                    PlanCase{2, 8, 115, C::log12BitTwoFields, 1, true, true, false, 2},
-                    PlanCase{2, 8, 1, C::none, 0, false, false, false},
-                    PlanCase{3, 24, 1, C::none, 0, false, false, false}));
+INSTANTIATE_TEST_SUITE_P(Formats, FramePlans,
+                         testing::Values(PlanCase{1, 24, 1, C::bayerDemosaic, 3, true, true, false},
+                                         PlanCase{1, 24, 10, C::uyvyToBgr, 3, true, true, false},
+                                         PlanCase{1, 24, 255, C::quasiColourPlane, 3, true, true, true},
+                                         PlanCase{1, 24, 7, C::none, 3, true, true, false},
+                                         PlanCase{1, 8, 1, C::bottomUpCopy, 1, true, true, false},
+                                         PlanCase{1, 8, 2, C::twoFieldInterleave, 1, true, true, false},
+                                         PlanCase{1, 8, 3, C::none, 0, false, false, false},
+                                         PlanCase{2, 24, 200, C::none, 0, true, true, false},
+                                         PlanCase{2, 24, 210, C::none, 0, true, true, false},
+                                         PlanCase{2, 24, 1, C::none, 0, false, false, false},
+                                         PlanCase{2, 8, 12, C::shift16To8, 1, true, false, false, 2},
+                                         PlanCase{2, 8, 100, C::log10Bit, 1, true, true, false, 2},
+                                         PlanCase{2, 8, 110, C::log12Bit, 1, true, true, false, 2},
+                                         PlanCase{2, 8, 115, C::log12BitTwoFields, 1, true, true, false, 2},
+                                         PlanCase{2, 8, 1, C::none, 0, false, false, false},
+                                         PlanCase{3, 24, 1, C::none, 0, false, false, false}));
 
 }  // namespace

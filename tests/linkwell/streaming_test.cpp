@@ -52,7 +52,7 @@ enum class ReadOutcome { Good, WrongSize, BadMarkers, Fail, Silent };
 class StreamingCamera {
 public:
     std::function<ReadOutcome(int)> outcome = [](int) { return ReadOutcome::Good; };
-    std::atomic<int> blockOnRead{-1};         // this read waits for `release` before answering
+    std::atomic<int> blockOnRead{-1};  // this read waits for `release` before answering
     std::atomic<bool> release{false};
     std::atomic<std::uint8_t> fill{100};
     std::atomic<int> reads{0};
@@ -98,10 +98,17 @@ private:
         std::this_thread::sleep_for(std::chrono::microseconds(300));
         Answer a;
         switch (outcome(n)) {
-            case ReadOutcome::Fail: a.result = 0; return a;
-            case ReadOutcome::Silent: a.silent = true; return a;
-            case ReadOutcome::WrongSize: a.bytes.assign(capacity / 2, fill); return a;
-            default: break;
+            case ReadOutcome::Fail:
+                a.result = 0;
+                return a;
+            case ReadOutcome::Silent:
+                a.silent = true;
+                return a;
+            case ReadOutcome::WrongSize:
+                a.bytes.assign(capacity / 2, fill);
+                return a;
+            default:
+                break;
         }
         a.bytes.assign(capacity, fill);
         const std::uint32_t line = word(1) * word(3);
@@ -129,7 +136,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(linkwell::attachProcess({}, 1));
-        device = std::make_unique<FakeDevice>(dir.file("cam-0001"), [this](const Frame& f) { return camera.answer(f); });
+        device = std::make_unique<FakeDevice>(dir.file("cam-0001"),
+                                              [this](const Frame& f) { return camera.answer(f); });
         testing::internal::CaptureStdout();
         ASSERT_EQ(linkwell::enumerateDevices(), 1);
         testing::internal::GetCapturedStdout();
@@ -142,8 +150,9 @@ protected:
 
     // The device's tables as an initialisation leaves them: one format of this kind, the scan area the
     // whole picture, the current preset's shutter and saturation, no thread running.
-    DeviceState& prepare(std::uint32_t width, std::uint32_t height, std::uint32_t transferBits, std::uint32_t outputBits,
-                         std::uint32_t pixelCode, std::uint32_t shutter = 100, std::uint32_t saturation = 100) {
+    DeviceState& prepare(std::uint32_t width, std::uint32_t height, std::uint32_t transferBits,
+                         std::uint32_t outputBits, std::uint32_t pixelCode, std::uint32_t shutter = 100,
+                         std::uint32_t saturation = 100) {
         DeviceState& state = linkwell::deviceState(0);
         state.record = CameraDataRecord{};
         state.record.uFormatCount = 1;
@@ -210,8 +219,9 @@ TEST_F(Streaming, LiveStartProgramsTheCameraAndStreamsConvertedFrames) {
     // Window, shutter, FIFO reset, then the nine-word stream request.
     std::vector<std::uint32_t> ids;
     for (const Frame& frame : requestsOf(kWrite)) {
-        ids.push_back(frame.input.size() == 16 ? static_cast<std::uint32_t>(frame.input[10] << 8 | frame.input[11])
-                                               : static_cast<std::uint32_t>(frame.input[9]) << 16);
+        ids.push_back(frame.input.size() == 16
+                          ? static_cast<std::uint32_t>(frame.input[10] << 8 | frame.input[11])
+                          : static_cast<std::uint32_t>(frame.input[9]) << 16);
     }
     EXPECT_EQ(ids, (std::vector<std::uint32_t>{0x10A, 0x10B, 0x108, 0x109, 0x81C, 5u << 16}));
     EXPECT_EQ(requestsOf(kWrite).back().input, (Bytes{0, 0, 0, 0, 3, 0, 0, 0, 0, 5, 1}));
@@ -249,7 +259,8 @@ TEST_F(Streaming, QuasiColourAnnouncesOnceEveryThreeTransfers) {
     camera.blockOnRead = 30;
     ASSERT_EQ(USBLiveVideoStart(kName, &param), 1);
     ASSERT_TRUE(eventually([&] { return camera.reads > 30; }));
-    EXPECT_TRUE(eventually([&] { return messages.count(LINKWELL_WM_FRAME_READY) == 10; })) << messages.count(LINKWELL_WM_FRAME_READY);
+    EXPECT_TRUE(eventually([&] { return messages.count(LINKWELL_WM_FRAME_READY) == 10; }))
+        << messages.count(LINKWELL_WM_FRAME_READY);
     EXPECT_EQ(destination[0], 100);
     camera.release = true;
     EXPECT_EQ(USBLiveVideoStop(kName), 1);
@@ -290,7 +301,8 @@ TEST_F(Streaming, ShutterAboveTheMaximumIsClampedAndWrittenBack) {
     LiveVideoParam param = liveParam(messages.handle(), destination.data());
     ASSERT_EQ(USBLiveVideoStart(kName, &param), 1);
     const Frame shutter = requestsOf(kWrite)[4];
-    EXPECT_EQ((Bytes(shutter.input.begin() + 8, shutter.input.end())), (Bytes{0, 8, 0x08, 0x1C, 0x01, 0xE0, 0, 0}));
+    EXPECT_EQ((Bytes(shutter.input.begin() + 8, shutter.input.end())),
+              (Bytes{0, 8, 0x08, 0x1C, 0x01, 0xE0, 0, 0}));
     EXPECT_EQ(linkwell::readPresetField(state.working(), state.layout(), 0, PresetField::Shutter), 480u);
 }
 
@@ -350,7 +362,8 @@ TEST_F(Streaming, StopDuringABlockedReadTakesEffectWhenItReturns) {
     EXPECT_TRUE(stopped());
     EXPECT_EQ(camera.reads.load(), 4) << "no read after the stop";
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(messages.count(LINKWELL_WM_FRAME_READY), 3) << "the data of the read that was waiting is not used";
+    EXPECT_EQ(messages.count(LINKWELL_WM_FRAME_READY), 3)
+        << "the data of the read that was waiting is not used";
 }
 
 // A camera that stays connected and never answers a video read (it waits for a trigger that does not
@@ -626,11 +639,14 @@ TEST_F(Streaming, ExtendedCaptureCommandDropsTheFirstFrames) {
     param.pCaptureCommand = &command;
     EXPECT_EQ(USBCaptureFrameEx(kName, &param), 0);
     EXPECT_EQ(camera.reads.load(), 4) << "two frames dropped, two counted";
-    EXPECT_EQ((std::vector<std::uint32_t>{param.uLineWidth, param.uLinesPerFrame, param.uTransferBits, param.uPixelCode}),
+    EXPECT_EQ((std::vector<std::uint32_t>{param.uLineWidth, param.uLinesPerFrame, param.uTransferBits,
+                                          param.uPixelCode}),
               (std::vector<std::uint32_t>{640, 484, 8, 1}));
     auto writes = requestsOf(kWrite);
-    EXPECT_EQ((Bytes(writes[4].input.begin() + 8, writes[4].input.end())), (Bytes{0, 8, 0x01, 0xA0, 0, 9, 0, 5}));
-    EXPECT_EQ(writes.back().input, (Bytes{0, 0, 0, 0, 3, 0, 0, 0, 0, 5, 0})) << "the FIFO is reset to 0 at the end";
+    EXPECT_EQ((Bytes(writes[4].input.begin() + 8, writes[4].input.end())),
+              (Bytes{0, 8, 0x01, 0xA0, 0, 9, 0, 5}));
+    EXPECT_EQ(writes.back().input, (Bytes{0, 0, 0, 0, 3, 0, 0, 0, 0, 5, 0}))
+        << "the FIFO is reset to 0 at the end";
     command.uCount = 1;
     EXPECT_EQ(USBCaptureFrameEx(kName, &param), 8) << "a count below 2 would never count a frame";
 }

@@ -24,7 +24,8 @@ TEST(JsonDocument, ReadsTheDocumentTheJsonLibraryReads) {
 
 TEST(JsonDocument, KeysMayRepeatInDifferentObjects) {
     std::string error;
-    EXPECT_TRUE(parseDocument(R"({"a": {"x": 1}, "b": {"x": 1}, "c": [{"x": 1}, {"x": 2}]})", error)) << error;
+    EXPECT_TRUE(parseDocument(R"({"a": {"x": 1}, "b": {"x": 1}, "c": [{"x": 1}, {"x": 2}]})", error))
+        << error;
 }
 
 struct DocumentErrorCase {
@@ -64,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentErrorCase{"HugeNumberAfterANestedList", R"({"a": [[1], 1e400]})",
                           "field 'a[1]' holds a number too large to read (1e400)"},
         DocumentErrorCase{"HugeNumberAlone", "1e400", "not valid JSON: number overflow parsing '1e400'"},
-        DocumentErrorCase{"KeyTwice", R"({"name": "a", "serial": 1, "name": "b"})", "field 'name' is given twice"},
+        DocumentErrorCase{"KeyTwice", R"({"name": "a", "serial": 1, "name": "b"})",
+                          "field 'name' is given twice"},
         DocumentErrorCase{"KeyTwiceInAListedObject", R"({"formats": [{}, {"width": 1, "width": 1}]})",
                           "field 'formats[1].width' is given twice"},
         DocumentErrorCase{"KeyTwiceDeepDown", R"({"a": {"b": {"c": 1, "c": {}}}})",
@@ -87,7 +89,8 @@ TEST(ReadDocument, EveryErrorIsATextNamingTheSource) {
         std::string error;
     };
     const Case cases[] = {
-        {"a field error", "{}", [](const json&) { fail("field 'x' is missing"); }, "m.json: field 'x' is missing"},
+        {"a field error", "{}", [](const json&) { fail("field 'x' is missing"); },
+         "m.json: field 'x' is missing"},
         {"a JSON type error", R"({"a": "text"})", [](const json& d) { (void)d.at("a").get<int>(); },
          "m.json: type must be number, but is string"},
         {"a JSON range error", "[]", [](const json& d) { (void)d.at(3); },

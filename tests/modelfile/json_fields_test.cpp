@@ -17,9 +17,10 @@ std::string textOrError(const std::string& text, std::size_t maxLength = 8) {
 
 TEST(ReadText, RefusesControlCharactersOfEveryKind) {
     const std::string refused = "field 'name' may not contain control characters";
-    for (const std::string& text : {std::string("a\tb"), std::string("a\nb"), std::string("a\rb"),
-                                    std::string("a\0b", 3), std::string("a\x1F"), std::string("\x7F"),
-                                    std::string("a\xC2\x85"), std::string("\xC2\x80"), std::string("\xC2\x9F")}) {
+    for (const std::string& text :
+         {std::string("a\tb"), std::string("a\nb"), std::string("a\rb"), std::string("a\0b", 3),
+          std::string("a\x1F"), std::string("\x7F"), std::string("a\xC2\x85"), std::string("\xC2\x80"),
+          std::string("\xC2\x9F")}) {
         SCOPED_TRACE(::testing::PrintToString(text));
         EXPECT_EQ(textOrError(text), refused);
     }

@@ -14,8 +14,8 @@
 namespace {
 
 using optiport::Bus;
-using optiport::BusOrder;
 using optiport::busOf;
+using optiport::BusOrder;
 
 CameraDescriptor descriptorNamed(const std::string& name) {
     CameraDescriptor descriptor{};

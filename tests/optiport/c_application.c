@@ -2,9 +2,9 @@
  * An application written in C that uses nothing but the public camera API and liboptiport.so. It
  * expects one IEEE 1394 camera and two USB cameras. It lists them, and for each camera in turn it
  * initialises it, reads its description, sets its gain and (where the camera has it) its saturation,
- * streams live frames announced to a message window, stops, and captures frames synchronously with LockFrames.
- * Every step is checked; the first failure is reported on standard error ("FAIL ...") and the program
- * ends with exit code 1. On success it prints one line per camera and "all cameras passed".
+ * streams live frames announced to a message window, stops, and captures frames synchronously with
+ * LockFrames. Every step is checked; the first failure is reported on standard error ("FAIL ...") and the
+ * program ends with exit code 1. On success it prints one line per camera and "all cameras passed".
  */
 #include <errno.h>
 #include <poll.h>

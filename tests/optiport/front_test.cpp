@@ -88,7 +88,8 @@ std::atomic<std::int32_t> g_liveStartAnswer{0};
 
 class FrontWithCameras : public linkwelltest::SimulatedCameras {
 protected:
-    testsupport::ScopedEnv firewireCameras{"FIREWELL_CAMERAS", std::string(FIREWELL_MODEL_DIR) + "/colour-cf200.json"};
+    testsupport::ScopedEnv firewireCameras{"FIREWELL_CAMERAS",
+                                           std::string(FIREWELL_MODEL_DIR) + "/colour-cf200.json"};
     optiport::UsbLibrary usbLibrary;
     std::unique_ptr<optiport::Front> front;
     CameraList cameras{};
@@ -97,7 +98,8 @@ protected:
         SimulatedCameras::SetUp();
         std::string missing;
         // The test program exports the USB library it links, so the binding finds it as the library would.
-        auto usb = optiport::bindUsbLibrary([](const char* name) { return ::dlsym(RTLD_DEFAULT, name); }, &missing);
+        auto usb =
+            optiport::bindUsbLibrary([](const char* name) { return ::dlsym(RTLD_DEFAULT, name); }, &missing);
         ASSERT_TRUE(usb.has_value()) << missing;
         // No helper process runs in the test, so there is no notification window to wait for.
         usb->registerClient = [](LinkwellWindow) -> std::int32_t { return 1; };
@@ -134,7 +136,8 @@ protected:
 TEST_F(FrontWithCameras, TheListHoldsThe1394CamerasFirstThenTheUsbCameras) {
     plug(usbColourCamera(3));
     plug(usbColourCamera(5));
-    EXPECT_EQ(listCameras(), (std::vector<std::string>{kFirewireCamera, "USB Colour LC130-0", "USB Colour LC130-1"}));
+    EXPECT_EQ(listCameras(),
+              (std::vector<std::string>{kFirewireCamera, "USB Colour LC130-0", "USB Colour LC130-1"}));
     EXPECT_EQ(cameras.Cameras[0].bValue, 0);  // the backend's own values travel along
     EXPECT_NE(cameras.Cameras[0].wValue, 0);
 }
@@ -191,27 +194,44 @@ TEST_F(FrontWithCameras, A1394DescriptorMissingFromTheLastListFailsEveryCallButS
         {"ControlCameraLink", [](Front& f, const CameraDescriptor* c) { return f.controlCameraLink(c); }, 0},
         {"CameraSWReset", [](Front& f, const CameraDescriptor* c) { return f.cameraSwReset(c); }, 0},
         {"GetCameraID", [&](Front& f, const CameraDescriptor* c) { return f.getCameraId(c, id); }, 0},
-        {"GetCameraParams", [&](Front& f, const CameraDescriptor* c) { return f.getCameraParams(c, &record); }, 0},
+        {"GetCameraParams",
+         [&](Front& f, const CameraDescriptor* c) { return f.getCameraParams(c, &record); }, 0},
         {"SetFormat", [](Front& f, const CameraDescriptor* c) { return f.setFormat(c, 0); }, 1},
-        {"SetScanArea", [](Front& f, const CameraDescriptor* c) { return f.setScanArea(c, 0, 0, 640, 480); }, 0},
-        {"SetCameraFeature", [](Front& f, const CameraDescriptor* c) { return f.setCameraFeature(c, 0x800, 1); }, 0},
-        {"GetCameraFeature", [&](Front& f, const CameraDescriptor* c) { return f.getCameraFeature(c, 0x800, &value); }, 0},
-        {"SetOnOffFeature", [](Front& f, const CameraDescriptor* c) { return f.setOnOffFeature(c, 0x804, 1); }, 0},
-        {"GetOnOffFeature", [&](Front& f, const CameraDescriptor* c) { return f.getOnOffFeature(c, 0x804, &value); }, 0},
-        {"SetAutoFeature", [](Front& f, const CameraDescriptor* c) { return f.setAutoFeature(c, 0x804, 1); }, 0},
-        {"GetAutoFeature", [&](Front& f, const CameraDescriptor* c) { return f.getAutoFeature(c, 0x804, &value); }, 0},
+        {"SetScanArea", [](Front& f, const CameraDescriptor* c) { return f.setScanArea(c, 0, 0, 640, 480); },
+         0},
+        {"SetCameraFeature",
+         [](Front& f, const CameraDescriptor* c) { return f.setCameraFeature(c, 0x800, 1); }, 0},
+        {"GetCameraFeature",
+         [&](Front& f, const CameraDescriptor* c) { return f.getCameraFeature(c, 0x800, &value); }, 0},
+        {"SetOnOffFeature",
+         [](Front& f, const CameraDescriptor* c) { return f.setOnOffFeature(c, 0x804, 1); }, 0},
+        {"GetOnOffFeature",
+         [&](Front& f, const CameraDescriptor* c) { return f.getOnOffFeature(c, 0x804, &value); }, 0},
+        {"SetAutoFeature", [](Front& f, const CameraDescriptor* c) { return f.setAutoFeature(c, 0x804, 1); },
+         0},
+        {"GetAutoFeature",
+         [&](Front& f, const CameraDescriptor* c) { return f.getAutoFeature(c, 0x804, &value); }, 0},
         {"SaveParams", [](Front& f, const CameraDescriptor* c) { return f.saveParams(c, 1); }, 0},
         {"LoadParams", [](Front& f, const CameraDescriptor* c) { return f.loadParams(c, 1); }, 0},
-        {"UpdateDACTable", [&](Front& f, const CameraDescriptor* c) {
-             return f.updateDacTable(c, table.data(), static_cast<std::uint32_t>(table.size())); }, 0},
-        {"StartVideoStream", [&](Front& f, const CameraDescriptor* c) { return f.startVideoStream(c, &stream); }, 0},
-        {"StartVideoStreamEx", [&](Front& f, const CameraDescriptor* c) { return f.startVideoStreamEx(c, &streamEx); }, 0},
-        {"VideoOnCallbackStart", [&](Front& f, const CameraDescriptor* c) {
-             return f.videoOnCallbackStart(c, &streamEx, callback, 0); }, 0},
+        {"UpdateDACTable",
+         [&](Front& f, const CameraDescriptor* c) {
+             return f.updateDacTable(c, table.data(), static_cast<std::uint32_t>(table.size()));
+         },
+         0},
+        {"StartVideoStream",
+         [&](Front& f, const CameraDescriptor* c) { return f.startVideoStream(c, &stream); }, 0},
+        {"StartVideoStreamEx",
+         [&](Front& f, const CameraDescriptor* c) { return f.startVideoStreamEx(c, &streamEx); }, 0},
+        {"VideoOnCallbackStart",
+         [&](Front& f, const CameraDescriptor* c) {
+             return f.videoOnCallbackStart(c, &streamEx, callback, 0);
+         },
+         0},
         {"StopVideoStream", [](Front& f, const CameraDescriptor* c) { return f.stopVideoStream(c); }, 0},
         {"LockFrames", [&](Front& f, const CameraDescriptor* c) { return f.lockFrames(c, &frames); }, 0},
         // 0 is this call's success: a camera it cannot serve answers the capture's "unknown camera".
-        {"LockFramesEx", [&](Front& f, const CameraDescriptor* c) { return f.lockFramesEx(c, &framesEx); }, 1},
+        {"LockFramesEx", [&](Front& f, const CameraDescriptor* c) { return f.lockFramesEx(c, &framesEx); },
+         1},
         {"ResetCamera", [](Front& f, const CameraDescriptor* c) { return f.resetCamera(c); }, 0},
         {"GetData", [](Front& f, const CameraDescriptor* c) { return f.getData(c, 1, 2); }, 0},
     };
@@ -460,9 +480,9 @@ TEST_F(FrontWithCameras, UsbSaturationRebuildsTheFrontsTable) {
     listCameras();
     const CameraDescriptor usb = cameras.Cameras[1];
     const SaturationCase cases[] = {
-        {100, {255, 128, 0}, {255, 128, 0}},    {100, {200, 150, 100}, {200, 150, 100}},
-        {100, {7, 7, 7}, {7, 7, 7}},            {200, {255, 128, 0}, {255, 128, 0}},
-        {200, {200, 150, 100}, {200, 100, 0}},  {0, {200, 150, 100}, {200, 200, 200}},
+        {100, {255, 128, 0}, {255, 128, 0}},   {100, {200, 150, 100}, {200, 150, 100}},
+        {100, {7, 7, 7}, {7, 7, 7}},           {200, {255, 128, 0}, {255, 128, 0}},
+        {200, {200, 150, 100}, {200, 100, 0}}, {0, {200, 150, 100}, {200, 200, 200}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "saturation " << c.value << " of " << int{c.colour[0]} << ", "
@@ -515,7 +535,9 @@ TEST_F(FrontWithCameras, AUsbStreamStartAnswersWhetherTheLibraryStartedIt) {
         std::int32_t result;
     };
     optiport::UsbLibrary usb = usbLibrary;
-    usb.liveVideoStart = [](const char*, const LiveVideoParam*) -> std::int32_t { return g_liveStartAnswer.load(); };
+    usb.liveVideoStart = [](const char*, const LiveVideoParam*) -> std::int32_t {
+        return g_liveStartAnswer.load();
+    };
     useUsbLibrary(usb);
     const CameraDescriptor camera = descriptorNamed("USB Colour LC130-0");
     StreamRequest request{};

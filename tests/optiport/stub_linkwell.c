@@ -6,8 +6,10 @@
 #define STUB_EXPORT
 #endif
 
-#define STUB(name) \
-    STUB_EXPORT int name(void) { return 0; }
+#define STUB(name)               \
+    STUB_EXPORT int name(void) { \
+        return 0;                \
+    }
 
 STUB(USBControlLink)
 STUB(USBReadDeviceParams)

@@ -93,7 +93,8 @@ int startOptiportStreams(void* library) {
     for (std::uint32_t i = 0; i < list.uCount && started < kMaxStreams; ++i) {
         const StreamRequestEx request = streamRequest(started);
         if (initCamera(&list.Cameras[i]) != 0 &&
-            start(&list.Cameras[i], &request, countFrame, reinterpret_cast<uintptr_t>(&g_frames[started])) != 0) {
+            start(&list.Cameras[i], &request, countFrame, reinterpret_cast<uintptr_t>(&g_frames[started])) !=
+                0) {
             ++started;
         }
     }
@@ -127,8 +128,8 @@ int startFirewellStreams(void* library) {
     int started = 0;
     for (std::uint32_t i = 0; i < list.uCount && i < FIREWELL_MAX_CAMERAS && started < kMaxStreams; ++i) {
         const LiveVideoParamEx param = streamParameters(started);
-        if (initDevice(list.Devices[i]) != 0 &&
-            start(list.Devices[i], &param, countFrame, reinterpret_cast<uintptr_t>(&g_frames[started])) != 0) {
+        if (initDevice(list.Devices[i]) != 0 && start(list.Devices[i], &param, countFrame,
+                                                      reinterpret_cast<uintptr_t>(&g_frames[started])) != 0) {
             ++started;
         }
     }

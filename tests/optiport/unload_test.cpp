@@ -30,7 +30,9 @@ struct StackLibrary {
     bool optimised = false;
 };
 
-std::ostream& operator<<(std::ostream& out, const StackLibrary& library) { return out << library.name; }
+std::ostream& operator<<(std::ostream& out, const StackLibrary& library) {
+    return out << library.name;
+}
 
 // Each library of this build, and of the optimised build beside it when there is one.
 std::vector<StackLibrary> stackLibraries() {
@@ -105,7 +107,8 @@ TEST_P(Unload, TheProcessEndsNormallyHoweverItLeavesTheLibrary) {
         // The leak check is left out where it cannot judge: a closed library no longer shows what it
         // still held (the state its threads may use until the process ends is never freed), and an
         // optimised library is not instrumented.
-        const bool closes = std::find(ending.arguments.begin(), ending.arguments.end(), "close") != ending.arguments.end();
+        const bool closes =
+            std::find(ending.arguments.begin(), ending.arguments.end(), "close") != ending.arguments.end();
         std::optional<ScopedEnv> noLeakCheck;
         if (closes || library.optimised) {
             noLeakCheck.emplace("ASAN_OPTIONS", "detect_leaks=0");
@@ -122,6 +125,8 @@ TEST_P(Unload, TheProcessEndsNormallyHoweverItLeavesTheLibrary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StackLibraries, Unload, testing::ValuesIn(stackLibraries()),
-                         [](const testing::TestParamInfo<StackLibrary>& library) { return library.param.name; });
+                         [](const testing::TestParamInfo<StackLibrary>& library) {
+                             return library.param.name;
+                         });
 
 }  // namespace

@@ -34,7 +34,8 @@ namespace {
 // Answers the frame-count dialogs as they open: with the count to capture, or nullopt to cancel.
 class CountDialogAnswers {
 public:
-    CountDialogAnswers(Viewer& viewer, std::vector<std::optional<int>> answers) : answers_(std::move(answers)) {
+    CountDialogAnswers(Viewer& viewer, std::vector<std::optional<int>> answers)
+        : answers_(std::move(answers)) {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this, &viewer] {
             orvista::CaptureCountDialog* dialog = viewer.camera.countDialog();
@@ -190,7 +191,8 @@ void CameraViewTest::theSettingsDialogOpensOnTheSignalPage() {
     // Every caption shows whole, with the style's margins, in two rows of tabs above the pages, no tab
     // over another.
     const QRect tabControl = dialog.tabs().parentWidget()->rect();
-    const int margins = dialog.tabs().style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, &dialog.tabs());
+    const int margins =
+        dialog.tabs().style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, &dialog.tabs());
     for (int tab = 0; tab < 5; ++tab) {
         const QRect place = dialog.tabPlace(tab);
         QVERIFY2(tabControl.contains(place), qPrintable(captions[tab]));
@@ -202,7 +204,8 @@ void CameraViewTest::theSettingsDialogOpensOnTheSignalPage() {
         }
     }
     QCOMPARE(dialog.tabPlace(1).bottom(), dialog.tabPlace(0).bottom());
-    QVERIFY2(dialog.tabPlace(4).top() < dialog.tabPlace(1).top(), "the selected tab's row is next to the pages");
+    QVERIFY2(dialog.tabPlace(4).top() < dialog.tabPlace(1).top(),
+             "the selected tab's row is next to the pages");
 
     // The signal page as the colour camera offers its features: ranges from the inquiry words, no
     // sharpness, gamma shown as position × 0.05.
@@ -290,14 +293,16 @@ void CameraViewTest::aSecondCameraKeepsTheFirstAndUnpluggingTheCurrentOneSwitche
     Viewer v;
     camsim::SimulatedCamera& colour = v.simulator.plug(model("colour.json"));
     QVERIFY(v.streamingFrom("USB Colour LC130-0"));
-    const std::optional<orvista::CameraState> plugged = v.afterDeviceChange([&] { v.simulator.plug(model("mono.json")); });
+    const std::optional<orvista::CameraState> plugged =
+        v.afterDeviceChange([&] { v.simulator.plug(model("mono.json")); });
     QVERIFY(plugged);
     QCOMPARE(plugged->cameraName, std::string("USB Colour LC130-0"));
     QVERIFY2(plugged->streaming, "its live video starts again");
     QVERIFY(eventually([&] { return v.document.picture() && v.document.picture()->width() == 1280; }));
 
     // The monochrome camera moves up to device index 0 as the colour one goes.
-    const std::optional<orvista::CameraState> unplugged = v.afterDeviceChange([&] { v.simulator.unplug(colour); });
+    const std::optional<orvista::CameraState> unplugged =
+        v.afterDeviceChange([&] { v.simulator.unplug(colour); });
     QVERIFY(unplugged);
     QCOMPARE(unplugged->cameraName, std::string("USB Mono LM030-0"));
     QVERIFY(unplugged->streaming);

@@ -126,8 +126,8 @@ void PaintingTest::drawsOneToOneAlikeIntoEveryImage() {
     }
     // A move by part of a pixel lands on the nearest whole pixel, as the painter's drawImage places it.
     const QRect onImage = target.translated(qRound(origin.x()), qRound(origin.y()));
-    const QString wrong = firstWrongPixel(image.convertToFormat(QImage::Format_RGB32), onImage, onImage,
-                                          source, *picture);
+    const QString wrong =
+        firstWrongPixel(image.convertToFormat(QImage::Format_RGB32), onImage, onImage, source, *picture);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 

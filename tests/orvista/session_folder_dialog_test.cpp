@@ -34,8 +34,9 @@ void SessionFolderDialogTest::theNameTypedGivesTheFolderPath() {
 
 void SessionFolderDialogTest::cancelGivesNothing() {
     QString chosen = QStringLiteral("unchanged");
-    QStringList seen = qtsharedtest::answerModals([&] { chosen = orvista::session::askSessionFolderPath(); },
-                                                  {[](QWidget& modal) { dynamic_cast<QDialog&>(modal).reject(); }});
+    QStringList seen =
+        qtsharedtest::answerModals([&] { chosen = orvista::session::askSessionFolderPath(); },
+                                   {[](QWidget& modal) { dynamic_cast<QDialog&>(modal).reject(); }});
     QCOMPARE(seen.size(), 1);
     QVERIFY(chosen.isEmpty());
 }

@@ -38,8 +38,12 @@ bool pixelIs(const std::uint8_t* row, int x, int bits, std::uint8_t value) {
     return true;
 }
 
-bool isBlack(const std::uint8_t* row, int x, int bits) { return pixelIs(row, x, bits, 0); }
-bool isWhite(const std::uint8_t* row, int x, int bits) { return pixelIs(row, x, bits, 0xFF); }
+bool isBlack(const std::uint8_t* row, int x, int bits) {
+    return pixelIs(row, x, bits, 0);
+}
+bool isWhite(const std::uint8_t* row, int x, int bits) {
+    return pixelIs(row, x, bits, 0xFF);
+}
 
 // Whether any pixel of the rectangle is darker than white (some text is drawn there).
 bool hasInk(const std::vector<std::uint8_t>& rows, int height, std::size_t rowBytes, int bits, QRect area) {
@@ -96,9 +100,11 @@ void SessionLayoutTest::frameFileNames_data() {
     QTest::addColumn<int>("minutes");
     QTest::addColumn<int>("seconds");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("second frame, 1 min 5 s") << "Опыт" << 2 << "пятно" << 0 << 1 << 5 << "Опыт_2_пятно_0_1_5.bmp";
+    QTest::newRow("second frame, 1 min 5 s")
+        << "Опыт" << 2 << "пятно" << 0 << 1 << 5 << "Опыт_2_пятно_0_1_5.bmp";
     QTest::newRow("no leading zeros") << "s" << 10 << "" << 1 << 0 << 9 << "s_10__1_0_9.bmp";
-    QTest::newRow("percent signs stay as typed") << "a%2" << 3 << "%1%6" << 0 << 0 << 1 << "a%2_3_%1%6_0_0_1.bmp";
+    QTest::newRow("percent signs stay as typed")
+        << "a%2" << 3 << "%1%6" << 0 << 0 << 1 << "a%2_3_%1%6_0_0_1.bmp";
 }
 
 void SessionLayoutTest::frameFileNames() {
@@ -134,8 +140,9 @@ void SessionLayoutTest::safeFileNames() {
 }
 
 void SessionLayoutTest::descriptionHasCrLfLinesInUtf8() {
-    SessionInformation information{QStringLiteral("Опыт 1"), QStringLiteral("а"), QString(), QStringLiteral("в"),
-                                   QString(), QStringLiteral("строка 1\nстрока 2")};
+    SessionInformation information{
+        QStringLiteral("Опыт 1"), QStringLiteral("а"), QString(),
+        QStringLiteral("в"),      QString(),           QStringLiteral("строка 1\nстрока 2")};
     QByteArray expected = QStringLiteral(
                               "Описание сессии: \r\n \r\n"
                               "Название - Опыт 1 \r\n"
@@ -276,7 +283,8 @@ void SessionLayoutTest::rulerBandPixels() {
 
 void SessionLayoutTest::informationBandCarriesItsText() {
     orvista::PictureHeader picture = *orvista::pictureHeaderFor(640, 10, 24);
-    SessionFrame frame = frameAt(QDateTime(QDate(2026, 12, 17), QTime(10, 0, 5)), {0, 0, 15}, QStringLiteral("x"));
+    SessionFrame frame =
+        frameAt(QDateTime(QDate(2026, 12, 17), QTime(10, 0, 5)), {0, 0, 15}, QStringLiteral("x"));
     std::vector<std::uint8_t> rows =
         bandRows(picture, kInformationBandHeight, {}, informationBandTexts(QStringLiteral("/s/"), frame));
     std::size_t rowBytes = 640 * 3;
@@ -296,15 +304,15 @@ void SessionLayoutTest::eightBitFrameWithBothBands() {
     std::vector<std::uint8_t> ruler(48 * 640, 0x22);
     std::vector<std::uint8_t> file = savedFrameFile(header, picture->pixels(), information, ruler);
 
-    QCOMPARE(le32(file, 10), 1078u);                     // bfOffBits
-    QCOMPARE(le32(file, 2), 1078u + 608u * 640u);        // bfSize
+    QCOMPARE(le32(file, 10), 1078u);               // bfOffBits
+    QCOMPARE(le32(file, 2), 1078u + 608u * 640u);  // bfSize
     QCOMPARE(file.size(), std::size_t(1078 + 608 * 640));
-    QCOMPARE(le32(file, 18), 640u);                      // biWidth
-    QCOMPARE(le32(file, 22), 608u);                      // biHeight: 480 + 48 + 80
-    QCOMPARE(le32(file, 30), 0u);                        // biCompression
-    QCOMPARE(le32(file, 34), 608u * 640u);               // biSizeImage
-    QCOMPARE(le32(file, 46), 256u);                      // biClrUsed, as the picture's
-    QCOMPARE(le32(file, 54 + 4 * 200), 0x00C8C8C8u);     // the grey table
+    QCOMPARE(le32(file, 18), 640u);                   // biWidth
+    QCOMPARE(le32(file, 22), 608u);                   // biHeight: 480 + 48 + 80
+    QCOMPARE(le32(file, 30), 0u);                     // biCompression
+    QCOMPARE(le32(file, 34), 608u * 640u);            // biSizeImage
+    QCOMPARE(le32(file, 46), 256u);                   // biClrUsed, as the picture's
+    QCOMPARE(le32(file, 54 + 4 * 200), 0x00C8C8C8u);  // the grey table
     // Bottom row first: the information band, the ruler band, then the frame's rows as they are.
     QCOMPARE(file[1078], 0x11);
     QCOMPARE(file[1078 + 80 * 640 - 1], 0x11);

@@ -3,13 +3,13 @@
 // folder, saves that fail, and a saved frame read back by Qt and by ImageMagick.
 #include <QtTest>
 
+#include <unistd.h>
 #include <QDirIterator>
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "file_size_limit.h"
 #include "patterned_picture.h"
@@ -84,7 +84,8 @@ struct RecordingProcessing {
         return {[] { return true; },
                 [this](std::uint8_t* pixels, int width, int height, int bits) {
                     filesSeenAtEachCall << filesUnder(folder);
-                    std::memset(pixels, 0xEE, std::size_t(width) * std::size_t(height) * std::size_t(bits / 8));
+                    std::memset(pixels, 0xEE,
+                                std::size_t(width) * std::size_t(height) * std::size_t(bits / 8));
                 }};
     }
 };
@@ -138,7 +139,8 @@ private slots:
 
 void SessionSavingTest::sessionFolderWithItsDescription() {
     QTemporaryDir root;
-    SessionInformation information{QStringLiteral("Опыт"), QStringLiteral("один"), {}, {}, {}, QStringLiteral("к")};
+    SessionInformation information{QStringLiteral("Опыт"), QStringLiteral("один"), {}, {}, {},
+                                   QStringLiteral("к")};
     QString chosen = root.filePath(QStringLiteral("Серия 1"));
     SessionFolderResult made = createSessionFolder(chosen, information);
     QCOMPARE(made.folder, chosen + QLatin1Char('/'));
@@ -190,7 +192,8 @@ void SessionSavingTest::saveAllWithoutProcessingWritesOnlyFinished() {
     SaveResult saved = saveAllFrames(session.settings, session.frames, processingOff());
     QVERIFY(saved.ok());
     QCOMPARE(filesUnder(root.path()),
-             (QStringList{"Готовые/Опыт_1_к1_0_0_0.bmp", "Готовые/Опыт_2_к2_0_1_5.bmp", "Готовые/Опыт_3_к3_0_2_10.bmp"}));
+             (QStringList{"Готовые/Опыт_1_к1_0_0_0.bmp", "Готовые/Опыт_2_к2_0_1_5.bmp",
+                          "Готовые/Опыт_3_к3_0_2_10.bmp"}));
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(savedPixels(saved.written[i], 8), session.framePixels(i));
     }
@@ -244,7 +247,8 @@ void SessionSavingTest::refinexSwitchedOnStretchesTheFinishedFrames() {
     SaveResult saved = saveAllFrames(session.settings, session.frames);
     qunsetenv(REFINEX_PROCESSING_VARIABLE);
     QVERIFY(saved.ok());
-    QCOMPARE(savedPixels(root.filePath("Исходные/Опыт_1_к1_0_0_0.bmp"), 8), QByteArray("\x32\x64\x96\x32", 4));
+    QCOMPARE(savedPixels(root.filePath("Исходные/Опыт_1_к1_0_0_0.bmp"), 8),
+             QByteArray("\x32\x64\x96\x32", 4));
     QCOMPARE(savedPixels(root.filePath("Готовые/Опыт_1_к1_0_0_0.bmp"), 8), QByteArray("\x00\x80\xFF\x00", 4));
 
     // Off again: only "Готовые", unprocessed.
@@ -252,7 +256,8 @@ void SessionSavingTest::refinexSwitchedOnStretchesTheFinishedFrames() {
     session.settings.folder = second.path() + QStringLiteral("/");
     QVERIFY(saveAllFrames(session.settings, session.frames).ok());
     QCOMPARE(filesUnder(second.path()), QStringList{"Готовые/Опыт_1_к1_0_0_0.bmp"});
-    QCOMPARE(savedPixels(second.filePath("Готовые/Опыт_1_к1_0_0_0.bmp"), 8), QByteArray("\x32\x64\x96\x32", 4));
+    QCOMPARE(savedPixels(second.filePath("Готовые/Опыт_1_к1_0_0_0.bmp"), 8),
+             QByteArray("\x32\x64\x96\x32", 4));
 }
 
 void SessionSavingTest::secondFrameFileNameInBothFolders() {
@@ -272,7 +277,8 @@ void SessionSavingTest::emptySlotsWriteNothing() {
     session.frames[1].pixels = nullptr;
     SaveResult saved = saveAllFrames(session.settings, session.frames, processingOff());
     QVERIFY(saved.ok());
-    QCOMPARE(filesUnder(root.path()), (QStringList{"Готовые/Опыт_1_к1_0_0_0.bmp", "Готовые/Опыт_3_к3_0_2_10.bmp"}));
+    QCOMPARE(filesUnder(root.path()),
+             (QStringList{"Готовые/Опыт_1_к1_0_0_0.bmp", "Готовые/Опыт_3_к3_0_2_10.bmp"}));
 }
 
 void SessionSavingTest::aSecondSaveReplacesTheFiles() {
@@ -300,9 +306,12 @@ void SessionSavingTest::noSessionFolderWritesNothing() {
 void SessionSavingTest::namesThatWouldLeaveTheFolder_data() {
     QTest::addColumn<QString>("sessionName");
     QTest::addColumn<QString>("comment");
-    QTest::newRow("comment with a slash") << "Опыт" << "a/b";
-    QTest::newRow("comment climbing out") << "Опыт" << "/../../../outside";
-    QTest::newRow("session name climbing out") << "../../outside" << "к";
+    QTest::newRow("comment with a slash") << "Опыт"
+                                          << "a/b";
+    QTest::newRow("comment climbing out") << "Опыт"
+                                          << "/../../../outside";
+    QTest::newRow("session name climbing out") << "../../outside"
+                                               << "к";
     QTest::newRow("NUL in the comment") << "Опыт" << QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
 }
 
@@ -325,7 +334,7 @@ void SessionSavingTest::namesThatWouldLeaveTheFolder() {
         // The second frame is skipped in both folders; the first is written.
         QCOMPARE(saved.skipped.size(), 2);
         QCOMPARE(filesUnder(root.path()), (QStringList{"a/b/session/Готовые/Опыт_1_к1_0_0_0.bmp",
-                                                        "a/b/session/Исходные/Опыт_1_к1_0_0_0.bmp"}));
+                                                       "a/b/session/Исходные/Опыт_1_к1_0_0_0.bmp"}));
     }
     QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("outside_2_к_0_1_5.bmp"))));
 }
@@ -338,7 +347,8 @@ void SessionSavingTest::saveIntoARemovedFolderFails() {
     QVERIFY(QDir(folder).removeRecursively());
     Session session(made.folder, 2);
     session.settings.bands = {true, true, QStringLiteral("1"), QStringLiteral("мм")};
-    SaveResult saved = saveAllFrames(session.settings, session.frames, RecordingProcessing{root.path(), {}}.processing());
+    SaveResult saved =
+        saveAllFrames(session.settings, session.frames, RecordingProcessing{root.path(), {}}.processing());
     QVERIFY(!saved.ok());
     QVERIFY(saved.written.isEmpty());
     QCOMPARE(saved.skipped.size(), 4);
@@ -403,9 +413,9 @@ void SessionSavingTest::savedFrameInOtherReaders() {
     QByteArray file = contents(bmp);
     std::uint32_t headers = bits == 8 ? 1078 : 54;
     std::uint32_t rowBytes = 640u * std::uint32_t(bits / 8);
-    QCOMPARE(le32(file, 10), headers);                     // bfOffBits
-    QCOMPARE(le32(file, 2), headers + 608 * rowBytes);     // bfSize
-    QCOMPARE(le32(file, 22), 608u);                        // biHeight: 480 + 48 + 80
+    QCOMPARE(le32(file, 10), headers);                  // bfOffBits
+    QCOMPARE(le32(file, 2), headers + 608 * rowBytes);  // bfSize
+    QCOMPARE(le32(file, 22), 608u);                     // biHeight: 480 + 48 + 80
     QCOMPARE(std::uint32_t(file.size()), headers + 608 * rowBytes);
 
     QImage byQt = QImageReader(bmp).read();

@@ -50,7 +50,8 @@ QStringList streamEvents(const camsim::SimulatedCamera& camera, bool window = fa
 bool bracketed(const QStringList& events, const QString& change) {
     QStringList withoutStop = events;
     withoutStop.removeAll("stop");
-    const bool stopFirst = !events.contains("stop") || (events.first() == "stop" && events.count("stop") == 1);
+    const bool stopFirst =
+        !events.contains("stop") || (events.first() == "stop" && events.count("stop") == 1);
     return stopFirst && withoutStop.join(' ') == change + " start";
 }
 
@@ -101,7 +102,8 @@ Range rangeOf(const QSlider& slider) {
 namespace QTest {
 template <>
 char* toString(const Range& range) {
-    return qstrdup(qPrintable(QString("%1..%2 at %3").arg(range.minimum).arg(range.maximum).arg(range.position)));
+    return qstrdup(
+        qPrintable(QString("%1..%2 at %3").arg(range.minimum).arg(range.maximum).arg(range.position)));
 }
 }  // namespace QTest
 
@@ -242,7 +244,8 @@ void CameraPageViewTest::thePresetButtonsFollowThePresetCountAndPresetZeroDisabl
     QVERIFY(v.liveFrom("USB Colour LC130-0"));
     camera.clearRequests();
     load->click();
-    QVERIFY(eventually([&] { return presets[1]->isChecked() && Viewer::text(*page, orvista::kLeftEditId) == "320"; }));
+    QVERIFY(eventually(
+        [&] { return presets[1]->isChecked() && Viewer::text(*page, orvista::kLeftEditId) == "320"; }));
     QVERIFY(save->isEnabled());
     QVERIFY(!presets[0]->isChecked());
     QCOMPARE(Viewer::text(*page, orvista::kWidthEditId), QStringLiteral("640"));

@@ -51,8 +51,8 @@ public:
     bool lockFrames(const CameraDescriptor* camera, const FrameRequest& request) override;
 
     bool setFormat(const CameraDescriptor* camera, std::uint32_t format) override;
-    bool setScanArea(const CameraDescriptor* camera, std::uint32_t left, std::uint32_t top, std::uint32_t width,
-                     std::uint32_t height) override;
+    bool setScanArea(const CameraDescriptor* camera, std::uint32_t left, std::uint32_t top,
+                     std::uint32_t width, std::uint32_t height) override;
     bool saveParams(const CameraDescriptor* camera, std::uint32_t preset) override;
 
 private:

@@ -64,7 +64,10 @@ struct SimulatedViewer {
 
     // Once the camera worker has registered its window, a camera plugged opens on the device change of
     // its plug alone (not also on the registration), so the cases see one opening per plug.
-    SimulatedViewer() { QMetaObject::invokeMethod(&camera.worker(), [] {}, Qt::BlockingQueuedConnection); }
+    SimulatedViewer() {
+        QMetaObject::invokeMethod(
+            &camera.worker(), [] {}, Qt::BlockingQueuedConnection);
+    }
 
     const orvista::CameraState& state() { return frame.view().cameraState(); }
     bool streamingFrom(const std::string& name) {
@@ -82,7 +85,8 @@ struct SimulatedViewer {
         QObject context;
         bool started = false;
         std::optional<orvista::CameraState> after;
-        QObject::connect(&worker, &orvista::CameraWorker::deviceChangeStarted, &context, [&] { started = true; });
+        QObject::connect(&worker, &orvista::CameraWorker::deviceChangeStarted, &context,
+                         [&] { started = true; });
         QObject::connect(&worker, &orvista::CameraWorker::stateChanged, &context, [&] {
             if (started) {
                 after = worker.state();

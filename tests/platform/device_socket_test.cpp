@@ -47,7 +47,8 @@ TEST(DeviceSocket, RequestAndReplyFramesOnTheWire) {
     const std::uint8_t input[] = {1, 2, 3, 4, 5};
     std::array<std::uint8_t, 64> output{};
     std::uint32_t returned = 0;
-    ASSERT_TRUE(platform::deviceControl(handle, 0x22204C, input, sizeof(input), output.data(), 64, &returned));
+    ASSERT_TRUE(
+        platform::deviceControl(handle, 0x22204C, input, sizeof(input), output.data(), 64, &returned));
     EXPECT_EQ(returned, 3u);
     EXPECT_EQ(output[0], 0xAA);
     EXPECT_EQ(output[2], 0xCC);

@@ -103,8 +103,8 @@ TEST(RequestBound, ATricklingCameraCannotHoldARequestPastItsBound) {
         const std::vector<std::uint8_t> input(c.inputBytes, 0x22);
         std::array<std::uint8_t, 64> output{};
         EXPECT_FALSE(platform::deviceControl(handle, platform::kIoctlReadReply, input.data(),
-                                             static_cast<std::uint32_t>(input.size()), output.data(), 64, nullptr,
-                                             kRequestBoundMs))
+                                             static_cast<std::uint32_t>(input.size()), output.data(), 64,
+                                             nullptr, kRequestBoundMs))
             << "the whole exchange takes far longer than the bound, though each byte comes in time";
         platform::closeDevice(handle);
     }

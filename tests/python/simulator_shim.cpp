@@ -35,11 +35,13 @@ __attribute__((visibility("default"))) Simulator* pysim_start(const char* device
     }
 }
 
-__attribute__((visibility("default"))) void pysim_stop(Simulator* simulator) { delete simulator; }
+__attribute__((visibility("default"))) void pysim_stop(Simulator* simulator) {
+    delete simulator;
+}
 
 // Plugs a camera of the model file; streaming as fast as the reader reads when `fast` is non-zero.
-__attribute__((visibility("default"))) SimulatedCamera* pysim_plug(Simulator* simulator, const char* modelFile,
-                                                                  int fast) {
+__attribute__((visibility("default"))) SimulatedCamera* pysim_plug(Simulator* simulator,
+                                                                   const char* modelFile, int fast) {
     try {
         camsim::ModelResult loaded = camsim::loadModelFile(modelFile);
         if (!loaded.model) {
@@ -60,7 +62,9 @@ __attribute__((visibility("default"))) int pysim_unplug(Simulator* simulator, Si
     return simulator->unplug(*camera) ? 1 : 0;
 }
 
-__attribute__((visibility("default"))) void pysim_clear_requests(SimulatedCamera* camera) { camera->clearRequests(); }
+__attribute__((visibility("default"))) void pysim_clear_requests(SimulatedCamera* camera) {
+    camera->clearRequests();
+}
 
 __attribute__((visibility("default"))) std::uint64_t pysim_transfers_sent(SimulatedCamera* camera) {
     return camera->transfersSent();

@@ -17,12 +17,9 @@ struct StretchCase {
 
 TEST(RefinexStretch, SpreadsTheSamplesOverTheFullRange) {
     const std::vector<StretchCase> cases = {
-        {"a middle range", {50, 100, 150}, {0, 128, 255}},
-        {"two values", {7, 9, 7, 9}, {0, 255, 0, 255}},
-        {"a dark picture", {0, 1, 2, 3}, {0, 85, 170, 255}},
-        {"already full", {0, 17, 255}, {0, 17, 255}},
-        {"all equal stay", {120, 120, 120}, {120, 120, 120}},
-        {"one sample stays", {42}, {42}},
+        {"a middle range", {50, 100, 150}, {0, 128, 255}},    {"two values", {7, 9, 7, 9}, {0, 255, 0, 255}},
+        {"a dark picture", {0, 1, 2, 3}, {0, 85, 170, 255}},  {"already full", {0, 17, 255}, {0, 17, 255}},
+        {"all equal stay", {120, 120, 120}, {120, 120, 120}}, {"one sample stays", {42}, {42}},
     };
     for (const StretchCase& c : cases) {
         std::vector<std::uint8_t> samples = c.before;
@@ -51,9 +48,9 @@ TEST(RefinexFrame, SampleBytesOfAFrameOrZeroForWhatIsNotOne) {
     };
     constexpr std::int64_t huge = std::numeric_limits<std::int32_t>::max();
     const std::vector<Case> cases = {
-        {640, 480, 8, 640 * 480},  {641, 3, 24, 641 * 3 * 3}, {1, 1, 8, 1}, {0, 480, 8, 0}, {640, 0, 8, 0},
-        {-640, 480, 8, 0},         {640, 480, 16, 0},         {640, 480, 32, 0}, {640, 480, 0, 0},
-        {huge, huge, 24, 0},
+        {640, 480, 8, 640 * 480}, {641, 3, 24, 641 * 3 * 3}, {1, 1, 8, 1},      {0, 480, 8, 0},
+        {640, 0, 8, 0},           {-640, 480, 8, 0},         {640, 480, 16, 0}, {640, 480, 32, 0},
+        {640, 480, 0, 0},         {huge, huge, 24, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(refinex::frameSampleBytes(c.width, c.height, c.bits), c.bytes)

@@ -71,7 +71,9 @@ TEST(RefinexExports, ArgumentsThatAreNotAFrameLeaveItUntouched) {
         int32_t width, height, bits, reserved;
     };
     const std::vector<Case> cases = {
-        {"zero width", 0, 2, 8, 0}, {"negative height", 2, -2, 8, 0}, {"16 bits", 2, 1, 16, 0},
+        {"zero width", 0, 2, 8, 0},
+        {"negative height", 2, -2, 8, 0},
+        {"16 bits", 2, 1, 16, 0},
         {"reserved not 0", 2, 2, 8, 1},
     };
     for (const Case& c : cases) {

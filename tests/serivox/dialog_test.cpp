@@ -9,16 +9,16 @@
 #include <QPushButton>
 
 #include "dialog_controls.h"
+#include "fake_cameras.h"
 #include "qtshared/dialog_template.h"
 #include "qtshared/dialog_units.h"
-#include "fake_cameras.h"
 #include "serial_dialog.h"
 
-using serivoxtest::cameraWith;
 using qtsharedtest::control;
+using qtsharedtest::opensModal;
+using serivoxtest::cameraWith;
 using serivoxtest::FakeCameraList;
 using serivoxtest::FakeCameras;
-using qtsharedtest::opensModal;
 using serivoxtest::unreadableCamera;
 
 namespace {
@@ -29,8 +29,8 @@ const QString kModelUnknown = QString::fromUtf8(serivox::kStatusModelUnknown);
 
 // The rectangle in dialog units of `dialog`'s font, in pixels.
 QRect pixelsOf(const QWidget& dialog, const QRect& units) {
-    qtshared::Rect pixels = qtshared::dialogUnitsToPixels({units.x(), units.y(), units.width(), units.height()},
-                                                          qtshared::dialogBaseUnits(dialog));
+    qtshared::Rect pixels = qtshared::dialogUnitsToPixels(
+        {units.x(), units.y(), units.width(), units.height()}, qtshared::dialogBaseUnits(dialog));
     return {pixels.x, pixels.y, pixels.width, pixels.height};
 }
 

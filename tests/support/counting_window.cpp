@@ -18,17 +18,18 @@ CountingWindow::CountingWindow() {
     std::promise<std::uint32_t> made;
     std::future<std::uint32_t> handle = made.get_future();
     thread_ = std::thread([this, &made] {
-        const platform::WindowHandle window = platform::createWindow(
-            "TestCountingWindow", "",
-            [this](platform::WindowHandle self, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-                if (message == kQuit) {
-                    platform::postQuitMessage(0);
-                } else {
-                    std::lock_guard hold(lock_);
-                    ++counts_[{message, lParam}];
-                }
-                return platform::defaultWindowProcedure(self, message, wParam, lParam);
-            });
+        const platform::WindowHandle window =
+            platform::createWindow("TestCountingWindow", "",
+                                   [this](platform::WindowHandle self, std::uint32_t message,
+                                          std::uintptr_t wParam, std::intptr_t lParam) {
+                                       if (message == kQuit) {
+                                           platform::postQuitMessage(0);
+                                       } else {
+                                           std::lock_guard hold(lock_);
+                                           ++counts_[{message, lParam}];
+                                       }
+                                       return platform::defaultWindowProcedure(self, message, wParam, lParam);
+                                   });
         made.set_value(window);
         if (window == 0) {
             return;  // handle() stays 0, which every call the test makes with it refuses
@@ -51,8 +52,8 @@ CountingWindow::~CountingWindow() {
 int CountingWindow::count(std::uint32_t message) const {
     std::lock_guard hold(lock_);
     int total = 0;
-    for (auto it = counts_.lower_bound({message, INTPTR_MIN}); it != counts_.end() && it->first.first == message;
-         ++it) {
+    for (auto it = counts_.lower_bound({message, INTPTR_MIN});
+         it != counts_.end() && it->first.first == message; ++it) {
         total += it->second;
     }
     return total;

@@ -12,9 +12,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -120,7 +120,8 @@ FakeDevice::FakeDevice(std::string socketPath, Policy policy)
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, staging.c_str(), sizeof(address.sun_path) - 1);
-    bool listening = listenFd_ >= 0 && ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+    bool listening = listenFd_ >= 0 &&
+                     ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
                      ::listen(listenFd_, 16) == 0 && ::rename(staging.c_str(), path_.c_str()) == 0;
     ::rmdir(folderName.data());
     if (!listening || ::pipe(wakeFd_) != 0) {
@@ -177,7 +178,8 @@ void FakeDevice::serve() {
                 continue;
             }
             int fd = watch[i].fd;
-            auto entry = std::find_if(open.begin(), open.end(), [fd](auto& item) { return item.first == fd; });
+            auto entry =
+                std::find_if(open.begin(), open.end(), [fd](auto& item) { return item.first == fd; });
             std::uint8_t header[12];
             Frame frame;
             frame.connection = entry->second;
@@ -264,7 +266,8 @@ std::optional<std::string> ChildProcess::readLine(int timeoutMs) {
             pending_.erase(0, newline + 1);
             return line;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         pollfd watch{fromChild_, POLLIN, 0};
         if (left.count() <= 0 || ::poll(&watch, 1, static_cast<int>(left.count())) <= 0) {
             return std::nullopt;
@@ -294,7 +297,9 @@ int ChildProcess::wait(int timeoutMs) {
     return -1;
 }
 
-void ChildProcess::kill(int signal) { ::kill(pid_, signal); }
+void ChildProcess::kill(int signal) {
+    ::kill(pid_, signal);
+}
 
 std::set<std::string> definedDynamicSymbols(const std::string& library) {
     std::set<std::string> names;

@@ -55,11 +55,11 @@ struct Frame {
 // What the server does with one request: either answer (result, bytes) or write raw bytes and/or close.
 struct Answer {
     std::uint32_t result = 1;
-    std::vector<std::uint8_t> bytes;       // reply data (the server sends exactly these)
-    std::vector<std::uint8_t> rawReply;    // when not empty: sent as is instead of a well-formed reply
-    bool closeInstead = false;             // close the connection without answering
-    bool silent = false;                   // never answer (the connection stays open)
-    bool closeAfter = false;               // close the connection after answering
+    std::vector<std::uint8_t> bytes;     // reply data (the server sends exactly these)
+    std::vector<std::uint8_t> rawReply;  // when not empty: sent as is instead of a well-formed reply
+    bool closeInstead = false;           // close the connection without answering
+    bool silent = false;                 // never answer (the connection stays open)
+    bool closeAfter = false;             // close the connection after answering
 };
 
 // A device socket served by a thread of the test: reads request frames, records them, and answers

@@ -1,9 +1,9 @@
 // A simulated camera model: what a camera of that kind is and how it starts, read from a model file
 // (JSON; read by the shared model file reader, modelfile/: a regular file of at most 1 MiB, a key given
-// twice in one object refused). The file is one object with named keys; every number may be written as a JSON number or as a
-// "0x…" hexadecimal string, and object keys that name numbers (registers, identifiers, offsets) may be
-// decimal or "0x…". Unknown keys are refused, at every level, so a misspelt key is reported rather than
-// ignored.
+// twice in one object refused). The file is one object with named keys; every number may be written as a JSON
+// number or as a "0x…" hexadecimal string, and object keys that name numbers (registers, identifiers,
+// offsets) may be decimal or "0x…". Unknown keys are refused, at every level, so a misspelt key is reported
+// rather than ignored.
 //
 //   {
 //     "name": "Colour camera",            text of 1 to 249 bytes without control characters, required: the

@@ -131,9 +131,10 @@ inline constexpr std::size_t kMaxPluggedCameras = 64;
 
 // Serves simulated cameras in one device directory. Cameras are named cam-0001, cam-0002, … in plug
 // order; a number is never given twice by one simulator, so the names sort in plug order and a camera
-// plugged again gets a new one (cam-9999 is the last). At most kMaxPluggedCameras are plugged at once. The simulator owns every camera it plugged,
-// unplugged ones included, so that references to them stay valid until it is destroyed. Destroying the
-// simulator unplugs every camera and removes their sockets. Thread-safe.
+// plugged again gets a new one (cam-9999 is the last). At most kMaxPluggedCameras are plugged at once. The
+// simulator owns every camera it plugged, unplugged ones included, so that references to them stay valid
+// until it is destroyed. Destroying the simulator unplugs every camera and removes their sockets.
+// Thread-safe.
 class Simulator {
 public:
     // The directory is created (mode 0700) if missing.

@@ -101,7 +101,8 @@ void ControlServer::joinFinishedClients() {
 void ControlServer::serve(Client& client) {
     // Another user's process gets nothing, not even a refusal.
     if (platform::peerIsSameUser(client.fd)) {
-        std::optional<std::vector<std::uint8_t>> payload = receiveControlPayload(client.fd, kRequestTimeoutMs);
+        std::optional<std::vector<std::uint8_t>> payload =
+            receiveControlPayload(client.fd, kRequestTimeoutMs);
         std::optional<ControlRequest> request = payload ? decodeControlRequest(*payload) : std::nullopt;
         ControlReply answer = request ? reply(*request) : ControlReply{false, "malformed request"};
         sendControlFrame(client.fd, encodeControlReply(answer), kReplyTimeoutMs);  // or the client misses it

@@ -27,9 +27,9 @@ extern "C" {
 /* The 255-byte camera descriptor (no padding): name text, then two values carried along unread. */
 #pragma pack(push, 1)
 typedef struct CameraDescriptor {
-    char szName[252];   /* zero-terminated name; a USB camera's ends in "-N" */
-    uint16_t wValue;    /* supplied by the library that listed the camera */
-    uint8_t bValue;     /* likewise */
+    char szName[252]; /* zero-terminated name; a USB camera's ends in "-N" */
+    uint16_t wValue;  /* supplied by the library that listed the camera */
+    uint8_t bValue;   /* likewise */
 } CameraDescriptor;
 #pragma pack(pop)
 
@@ -151,7 +151,8 @@ LINKWELL_API int32_t USBGetUrgentInfo(const char* szCameraName, uint32_t* puFirm
 
 /* Copies the camera's data record (2016 bytes) with the current scan area and preset index filled in.
  * Returns 1, or 0 when the descriptor names no device index. */
-LINKWELL_API int32_t USBReadDeviceParams(const CameraDescriptor* pDescriptor, struct CameraDataRecord* pRecord);
+LINKWELL_API int32_t USBReadDeviceParams(const CameraDescriptor* pDescriptor,
+                                         struct CameraDataRecord* pRecord);
 
 /* Result of a successful initialisation. */
 #define LINKWELL_INIT_DONE 2048
@@ -177,8 +178,9 @@ LINKWELL_API uint32_t USBSetScanArea(const char* szCameraName, uint32_t uLeft, u
 
 /* Programs the camera window; the flags choose which values are sent. 1 on success, 0 when the window
  * is refused or a command fails. */
-LINKWELL_API int32_t SetCameraWindow(int8_t BusIndex, int32_t nLeft, int32_t nTop, int32_t nWidth, int32_t nHeight,
-                                     uint8_t bSetLeft, uint8_t bSetTop, uint8_t bSetWidth, uint8_t bSetHeight);
+LINKWELL_API int32_t SetCameraWindow(int8_t BusIndex, int32_t nLeft, int32_t nTop, int32_t nWidth,
+                                     int32_t nHeight, uint8_t bSetLeft, uint8_t bSetTop, uint8_t bSetWidth,
+                                     uint8_t bSetHeight);
 
 /* ---- Features ------------------------------------------------------------------------------------- */
 
@@ -203,7 +205,8 @@ LINKWELL_API int32_t USBGetAutoFeature(const char* szCameraName, uint32_t uFeatu
 /* Loads a table into the camera: a header and the table in 64-byte pieces. Colour tables (all but the
  * gamma tables 3 and 100) are refused for monochrome formats and for cameras that take their colour
  * gains as values. Non-zero when the last request succeeded. */
-LINKWELL_API int32_t USBSendTable(const char* szCameraName, uint32_t uTable, uint32_t uSize, const uint8_t* pTable);
+LINKWELL_API int32_t USBSendTable(const char* szCameraName, uint32_t uTable, uint32_t uSize,
+                                  const uint8_t* pTable);
 
 /* Makes the current settings preset `uPreset` (0 to 3) and writes the presets to flash. 1 when written. */
 LINKWELL_API int32_t USBSaveParams(const char* szCameraName, uint32_t uPreset);

@@ -17,25 +17,45 @@ typedef struct LinkwellOrdinal {
 #define LINKWELL_ORDINAL_COUNT 30
 
 static const LinkwellOrdinal g_LinkwellOrdinals[LINKWELL_ORDINAL_COUNT] = {
-    {1, "USBControlLink"},        {2, "USBReadDeviceParams"},  {3, "USBGetSuppDeviceList"},
-    {4, "USBInitDevice"},         {5, "USBRegisterClient"},    {6, "USBDeRegisterClient"},
-    {7, "USBSetFormat"},          {8, "USBSetCameraFeature"},  {9, "USBGetCameraFeature"},
-    {10, "USBSetOnOffFeature"},   {11, "USBGetOnOffFeature"},  {12, "USBSetAutoFeature"},
-    {13, "USBGetAutoFeature"},    {14, "USBSaveParams"},       {15, "USBLoadParams"},
-    {16, "USBDeviceSWReset"},     {17, "USBSendTable"},        {18, "USBLiveVideoStart"},
-    {19, "USBLiveVideoStop"},     {20, "USBSetScanArea"},      {21, "USBCaptureFrame"},
-    {22, "SendI2C"},              {23, "USBLiveVideoStartEx"}, {24, "USBRegisterPNPFunction"},
-    {25, "USBVideoOnCallbackStart"}, {26, "USBGetCameraID"},   {27, "USBGetUrgentInfo"},
-    {28, "USBGetData"},           {29, "USBCaptureFrameEx"},   {30, "USBReset"},
+    {1, "USBControlLink"},
+    {2, "USBReadDeviceParams"},
+    {3, "USBGetSuppDeviceList"},
+    {4, "USBInitDevice"},
+    {5, "USBRegisterClient"},
+    {6, "USBDeRegisterClient"},
+    {7, "USBSetFormat"},
+    {8, "USBSetCameraFeature"},
+    {9, "USBGetCameraFeature"},
+    {10, "USBSetOnOffFeature"},
+    {11, "USBGetOnOffFeature"},
+    {12, "USBSetAutoFeature"},
+    {13, "USBGetAutoFeature"},
+    {14, "USBSaveParams"},
+    {15, "USBLoadParams"},
+    {16, "USBDeviceSWReset"},
+    {17, "USBSendTable"},
+    {18, "USBLiveVideoStart"},
+    {19, "USBLiveVideoStop"},
+    {20, "USBSetScanArea"},
+    {21, "USBCaptureFrame"},
+    {22, "SendI2C"},
+    {23, "USBLiveVideoStartEx"},
+    {24, "USBRegisterPNPFunction"},
+    {25, "USBVideoOnCallbackStart"},
+    {26, "USBGetCameraID"},
+    {27, "USBGetUrgentInfo"},
+    {28, "USBGetData"},
+    {29, "USBCaptureFrameEx"},
+    {30, "USBReset"},
 };
 
 /* Exports bound by name only. */
 #define LINKWELL_NAMED_EXPORT_COUNT 11
 
 static const char* const g_LinkwellNamedExports[LINKWELL_NAMED_EXPORT_COUNT] = {
-    "DLL_Thread",      "GetCameraStatus",     "PNPFunctionThreadStop", "ReadDataFromFlash",
-    "ReceiveI2C",      "ReceiveStatus",       "SendCommand",           "SendI2C_OneDataByte",
-    "SetCameraWindow", "SetRegister",         "WriteDataToFlash",
+    "DLL_Thread",      "GetCameraStatus", "PNPFunctionThreadStop", "ReadDataFromFlash",
+    "ReceiveI2C",      "ReceiveStatus",   "SendCommand",           "SendI2C_OneDataByte",
+    "SetCameraWindow", "SetRegister",     "WriteDataToFlash",
 };
 
 #ifdef __cplusplus

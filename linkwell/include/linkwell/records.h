@@ -21,16 +21,16 @@ extern "C" {
 
 /* One video format of a camera (88 bytes). */
 typedef struct FormatEntry {
-    char szName[52];         /* shown in the format list */
-    uint32_t uHeight;        /* lines per frame (a partial format's current height) */
-    uint32_t uWidth;         /* pixels per line (likewise) */
-    uint32_t uTransferBits;  /* bits per pixel as the camera sends them: 8 or 16 */
-    uint32_t uOutputBits;    /* bits per pixel delivered: 8 monochrome, 24 colour */
-    uint32_t uPixelCode;     /* selects the conversion of the stream into the delivered image */
-    uint32_t uPartial;       /* 0 fixed format; non-zero: the scan area can be set */
-    uint32_t uMaxSize;       /* MaxWidth in bits 16-31, MaxHeight in bits 0-15 */
-    uint32_t uUnitSize;      /* horizontal unit in bits 16-31, vertical unit in bits 0-15 */
-    uint32_t uPosition;      /* left in bits 16-31, top in bits 0-15 */
+    char szName[52];        /* shown in the format list */
+    uint32_t uHeight;       /* lines per frame (a partial format's current height) */
+    uint32_t uWidth;        /* pixels per line (likewise) */
+    uint32_t uTransferBits; /* bits per pixel as the camera sends them: 8 or 16 */
+    uint32_t uOutputBits;   /* bits per pixel delivered: 8 monochrome, 24 colour */
+    uint32_t uPixelCode;    /* selects the conversion of the stream into the delivered image */
+    uint32_t uPartial;      /* 0 fixed format; non-zero: the scan area can be set */
+    uint32_t uMaxSize;      /* MaxWidth in bits 16-31, MaxHeight in bits 0-15 */
+    uint32_t uUnitSize;     /* horizontal unit in bits 16-31, vertical unit in bits 0-15 */
+    uint32_t uPosition;     /* left in bits 16-31, top in bits 0-15 */
 } FormatEntry;
 
 #define LINKWELL_MAX_FORMATS 16
@@ -38,15 +38,15 @@ typedef struct FormatEntry {
 
 /* The camera data record (2016 bytes): the one description of a camera that every layer shares. */
 typedef struct CameraDataRecord {
-    uint32_t uFormatCount;                 /* valid format entries, 0 to 16 */
-    uint32_t uCurrentFormat;               /* index of the format in use */
+    uint32_t uFormatCount;   /* valid format entries, 0 to 16 */
+    uint32_t uCurrentFormat; /* index of the format in use */
     FormatEntry Formats[LINKWELL_MAX_FORMATS];
-    uint32_t uCurrentPreset;               /* parameter preset in use (0 = standard preset) */
-    uint32_t uFirmwareVersion;             /* 1 = basic preset layout; above 2 = status checked first */
-    CameraDescriptor Descriptor;           /* the camera's name as a camera descriptor */
-    char szSecondName[255];                /* carried along, not read */
+    uint32_t uCurrentPreset;     /* parameter preset in use (0 = standard preset) */
+    uint32_t uFirmwareVersion;   /* 1 = basic preset layout; above 2 = status checked first */
+    CameraDescriptor Descriptor; /* the camera's name as a camera descriptor */
+    char szSecondName[255];      /* carried along, not read */
     uint8_t Reserved[2];
-    uint32_t uBasicFunctionInquiry;        /* bits 0-3: highest preset number the camera offers */
+    uint32_t uBasicFunctionInquiry; /* bits 0-3: highest preset number the camera offers */
     uint32_t uFeaturePresenceHigh;
     uint32_t uFeaturePresenceLow;
     /* Inquiry words: [k] for k = 0..12 belongs to feature 0x800 + 4k, k = 13..16 to 0x880 + 4(k - 13).

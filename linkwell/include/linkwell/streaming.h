@@ -26,29 +26,29 @@ typedef intptr_t LinkwellEvent;
 /* The caller's ring of up to 32 buffers that receive raw transfers (152 bytes on 32-bit). */
 #define LINKWELL_MAX_DIRECT_BUFFERS 32
 typedef struct DirectBufferRing {
-    uint8_t* pLastFrame;                                   /*  0: buffer of the last delivered frame */
-    uint8_t nBuffers;                                      /*  4: number of buffers, 1 to 32 */
-    uint8_t Unused[19];                                    /*  5 */
-    uint8_t* pDirectBuffer[LINKWELL_MAX_DIRECT_BUFFERS];   /* 24 */
+    uint8_t* pLastFrame;                                 /*  0: buffer of the last delivered frame */
+    uint8_t nBuffers;                                    /*  4: number of buffers, 1 to 32 */
+    uint8_t Unused[19];                                  /*  5 */
+    uint8_t* pDirectBuffer[LINKWELL_MAX_DIRECT_BUFFERS]; /* 24 */
 } DirectBufferRing;
 
 /* Parameters of the plain live start (116 bytes on 32-bit). The library reads hNotifyWnd,
  * pDestination and pSaturationTable; the other words belong to the camera API front. */
 typedef struct LiveVideoParam {
-    uint32_t Reserved0[9];            /*   0 */
-    uint32_t uMode;                   /*  36 */
-    LinkwellWindow hNotifyWnd;        /*  40: receives the frame messages */
-    uint8_t* pDestination;            /*  44: image buffer of the converted frames */
-    uint32_t uRequest1[4];            /*  48 */
-    uint32_t uReserved64;             /*  64 */
-    uint32_t uReserved68;             /*  68 */
-    uint32_t Reserved72[2];           /*  72 */
-    const void* pCameraDescriptor;    /*  80 */
-    uint32_t uReserved84;             /*  84 */
-    uint32_t uRequest2[4];            /*  88 */
-    uint32_t* pSaturationValue;       /* 104 */
-    const uint8_t* pSaturationTable;  /* 108: 16,777,216 entries of B, G, R */
-    void* pRequestData;               /* 112 */
+    uint32_t Reserved0[9];           /*   0 */
+    uint32_t uMode;                  /*  36 */
+    LinkwellWindow hNotifyWnd;       /*  40: receives the frame messages */
+    uint8_t* pDestination;           /*  44: image buffer of the converted frames */
+    uint32_t uRequest1[4];           /*  48 */
+    uint32_t uReserved64;            /*  64 */
+    uint32_t uReserved68;            /*  68 */
+    uint32_t Reserved72[2];          /*  72 */
+    const void* pCameraDescriptor;   /*  80 */
+    uint32_t uReserved84;            /*  84 */
+    uint32_t uRequest2[4];           /*  88 */
+    uint32_t* pSaturationValue;      /* 104 */
+    const uint8_t* pSaturationTable; /* 108: 16,777,216 entries of B, G, R */
+    void* pRequestData;              /* 112 */
 } LiveVideoParam;
 
 /* Parameters of the event and callback live starts (40 bytes on 32-bit). */
@@ -64,41 +64,41 @@ typedef struct LiveVideoParamEx {
 
 /* Parameters of a frame capture (80 bytes on 32-bit). */
 typedef struct CaptureParam {
-    uint32_t Reserved0[9];            /*  0 */
-    uint32_t uRequest;                /* 36 */
-    uint32_t Reserved40;              /* 40 */
-    uint32_t uFrames;                 /* 44: number N of frames */
-    uint32_t Reserved48[5];           /* 48 */
-    uint32_t* pSaturationValue;       /* 68: 100 = colours unchanged */
-    const uint8_t* pSaturationTable;  /* 72 */
-    uint8_t** pDestinations;          /* 76: N image buffers, one per frame */
+    uint32_t Reserved0[9];           /*  0 */
+    uint32_t uRequest;               /* 36 */
+    uint32_t Reserved40;             /* 40 */
+    uint32_t uFrames;                /* 44: number N of frames */
+    uint32_t Reserved48[5];          /* 48 */
+    uint32_t* pSaturationValue;      /* 68: 100 = colours unchanged */
+    const uint8_t* pSaturationTable; /* 72 */
+    uint8_t** pDestinations;         /* 76: N image buffers, one per frame */
 } CaptureParam;
 
 /* A camera command sent before an extended capture, and the information blocks it copies out (88
  * bytes on 32-bit). */
 typedef struct CaptureCommand {
-    uint32_t bSendCommand;            /*  0: send the capture command and drop the first frames */
-    uint32_t uValue;                  /*  4: value sent with the command */
-    uint32_t uCount;                  /*  8: second value; also gives the frames dropped */
-    uint32_t bCopyInformation;        /* 12: copy each frame's information block */
-    uint32_t Reserved16;              /* 16 */
-    uint8_t** pInformationBlocks;     /* 20: one address per counted frame */
-    uint32_t Reserved24[16];          /* 24 */
+    uint32_t bSendCommand;        /*  0: send the capture command and drop the first frames */
+    uint32_t uValue;              /*  4: value sent with the command */
+    uint32_t uCount;              /*  8: second value; also gives the frames dropped */
+    uint32_t bCopyInformation;    /* 12: copy each frame's information block */
+    uint32_t Reserved16;          /* 16 */
+    uint8_t** pInformationBlocks; /* 20: one address per counted frame */
+    uint32_t Reserved24[16];      /* 24 */
 } CaptureCommand;
 
 /* Parameters of an extended capture (100 bytes on 32-bit). */
 typedef struct CaptureParamEx {
-    uint32_t uTransfers;              /*  0: number N of transfers to count, at most 32 */
-    uint32_t bRawTransfers;           /*  4: non-zero: raw transfers into the ring, no conversion */
-    uint32_t uLineWidth;              /*  8: out: width of the raw lines in pixels */
-    uint32_t uLinesPerFrame;          /* 12: out: image height + 4 */
-    uint32_t uTransferBits;           /* 16: out: transferred bits per pixel */
-    uint32_t uPixelCode;              /* 20: out */
-    DirectBufferRing* pRing;          /* 24 */
-    uint32_t* pSaturationValue;       /* 28 */
-    const uint8_t* pSaturationTable;  /* 32 */
-    CaptureCommand* pCaptureCommand;  /* 36: or empty */
-    uint32_t uRequest[15];            /* 40 */
+    uint32_t uTransfers;             /*  0: number N of transfers to count, at most 32 */
+    uint32_t bRawTransfers;          /*  4: non-zero: raw transfers into the ring, no conversion */
+    uint32_t uLineWidth;             /*  8: out: width of the raw lines in pixels */
+    uint32_t uLinesPerFrame;         /* 12: out: image height + 4 */
+    uint32_t uTransferBits;          /* 16: out: transferred bits per pixel */
+    uint32_t uPixelCode;             /* 20: out */
+    DirectBufferRing* pRing;         /* 24 */
+    uint32_t* pSaturationValue;      /* 28 */
+    const uint8_t* pSaturationTable; /* 32 */
+    CaptureCommand* pCaptureCommand; /* 36: or empty */
+    uint32_t uRequest[15];           /* 40 */
 } CaptureParamEx;
 
 #if UINTPTR_MAX == 0xFFFFFFFFu

@@ -44,9 +44,9 @@ extern "C" {
 /* The camera descriptor, 255 bytes without padding. */
 #pragma pack(push, 1)
 typedef struct CameraDescriptor {
-    char szName[252];   /* zero-terminated name; a USB camera's begins with "USB" and ends in "-N" */
-    uint16_t wValue;    /* supplied by the library that listed the camera; carried along unread */
-    uint8_t bValue;     /* likewise */
+    char szName[252]; /* zero-terminated name; a USB camera's begins with "USB" and ends in "-N" */
+    uint16_t wValue;  /* supplied by the library that listed the camera; carried along unread */
+    uint8_t bValue;   /* likewise */
 } CameraDescriptor;
 #pragma pack(pop)
 #endif
@@ -65,29 +65,29 @@ typedef struct CameraList {
 #pragma pack(push, 1)
 /* One video format of a camera (88 bytes). */
 typedef struct FormatEntry {
-    char szName[52];         /* the format's name */
-    uint32_t uHeight;        /* lines per frame (a partial format's current height) */
-    uint32_t uWidth;         /* pixels per line (likewise) */
-    uint32_t uTransferBits;  /* bits per pixel as the camera sends them: 8 or 16 */
-    uint32_t uOutputBits;    /* bits per pixel delivered: 8 monochrome, 24 colour (B, G, R) */
-    uint32_t uPixelCode;     /* how the stream is converted into the delivered image */
-    uint32_t uPartial;       /* 0 fixed format; non-zero: the scan area can be set */
-    uint32_t uMaxSize;       /* MaxWidth in bits 16-31, MaxHeight in bits 0-15 */
-    uint32_t uUnitSize;      /* horizontal unit in bits 16-31, vertical unit in bits 0-15 */
-    uint32_t uPosition;      /* left in bits 16-31, top in bits 0-15 */
+    char szName[52];        /* the format's name */
+    uint32_t uHeight;       /* lines per frame (a partial format's current height) */
+    uint32_t uWidth;        /* pixels per line (likewise) */
+    uint32_t uTransferBits; /* bits per pixel as the camera sends them: 8 or 16 */
+    uint32_t uOutputBits;   /* bits per pixel delivered: 8 monochrome, 24 colour (B, G, R) */
+    uint32_t uPixelCode;    /* how the stream is converted into the delivered image */
+    uint32_t uPartial;      /* 0 fixed format; non-zero: the scan area can be set */
+    uint32_t uMaxSize;      /* MaxWidth in bits 16-31, MaxHeight in bits 0-15 */
+    uint32_t uUnitSize;     /* horizontal unit in bits 16-31, vertical unit in bits 0-15 */
+    uint32_t uPosition;     /* left in bits 16-31, top in bits 0-15 */
 } FormatEntry;
 
 /* The camera data record (2016 bytes) that GetCameraParams hands out. */
 typedef struct CameraDataRecord {
-    uint32_t uFormatCount;                 /* valid format entries, 0 to 16 */
-    uint32_t uCurrentFormat;               /* index of the format in use */
+    uint32_t uFormatCount;   /* valid format entries, 0 to 16 */
+    uint32_t uCurrentFormat; /* index of the format in use */
     FormatEntry Formats[16];
-    uint32_t uCurrentPreset;               /* parameter preset in use */
+    uint32_t uCurrentPreset; /* parameter preset in use */
     uint32_t uFirmwareVersion;
-    CameraDescriptor Descriptor;           /* the camera's name */
+    CameraDescriptor Descriptor; /* the camera's name */
     char szSecondName[255];
     uint8_t Reserved[2];
-    uint32_t uBasicFunctionInquiry;        /* bits 0-3: highest preset number the camera offers */
+    uint32_t uBasicFunctionInquiry; /* bits 0-3: highest preset number the camera offers */
     uint32_t uFeaturePresenceHigh;
     uint32_t uFeaturePresenceLow;
     /* Inquiry words: [k] for k = 0..12 belongs to feature 0x800 + 4k, k = 13..16 to 0x880 + 4(k - 13).
@@ -122,32 +122,32 @@ typedef uint32_t OptiportWindow;
 #define OPTIPORT_FEATURE_AUTO_EXPOSURE 0x804u
 #define OPTIPORT_FEATURE_SHARPNESS 0x808u
 #define OPTIPORT_FEATURE_WHITE_BALANCE 0x80Cu
-#define OPTIPORT_FEATURE_RED 0x80Du            /* colour gain, 0 to 255 */
+#define OPTIPORT_FEATURE_RED 0x80Du /* colour gain, 0 to 255 */
 #define OPTIPORT_FEATURE_GREEN 0x80Eu
 #define OPTIPORT_FEATURE_BLUE 0x80Fu
 #define OPTIPORT_FEATURE_FRAME_EXPOSURE 0x810u
-#define OPTIPORT_FEATURE_SATURATION 0x814u     /* 100 = colours unchanged */
-#define OPTIPORT_FEATURE_GAMMA 0x818u          /* curve exponent in twentieths */
+#define OPTIPORT_FEATURE_SATURATION 0x814u /* 100 = colours unchanged */
+#define OPTIPORT_FEATURE_GAMMA 0x818u      /* curve exponent in twentieths */
 #define OPTIPORT_FEATURE_SHUTTER 0x81Cu
 #define OPTIPORT_FEATURE_GAIN 0x820u
 #define OPTIPORT_FEATURE_IRIS 0x824u
 #define OPTIPORT_FEATURE_FOCUS 0x828u
-#define OPTIPORT_FEATURE_TRIGGER_MODE 0x830u   /* on/off: capture on command */
+#define OPTIPORT_FEATURE_TRIGGER_MODE 0x830u /* on/off: capture on command */
 #define OPTIPORT_FEATURE_ZOOM 0x880u
 #define OPTIPORT_FEATURE_PAN 0x884u
 #define OPTIPORT_FEATURE_TILT 0x888u
 #define OPTIPORT_FEATURE_OPTICAL_FILTER 0x88Cu
 #define OPTIPORT_FEATURE_SIGNAL_INFO 0x1C14u
-#define OPTIPORT_FEATURE_OUT0_SIGNAL 0x1E00u   /* output signals 0 to 3: 0x1E00 + k */
+#define OPTIPORT_FEATURE_OUT0_SIGNAL 0x1E00u /* output signals 0 to 3: 0x1E00 + k */
 #define OPTIPORT_FEATURE_OUT1_SIGNAL 0x1E01u
 #define OPTIPORT_FEATURE_OUT2_SIGNAL 0x1E02u
 #define OPTIPORT_FEATURE_OUT3_SIGNAL 0x1E03u
-#define OPTIPORT_FEATURE_IN0_SIGNAL 0x1E08u    /* input signals 0 to 3: 0x1E08 + k */
+#define OPTIPORT_FEATURE_IN0_SIGNAL 0x1E08u /* input signals 0 to 3: 0x1E08 + k */
 #define OPTIPORT_FEATURE_OUTPUT_STATES 0x1E14u
 #define OPTIPORT_FEATURE_COMMAND_DELAY 0x1E50u    /* milliseconds */
 #define OPTIPORT_FEATURE_COMMAND_EXPOSURE 0x1E54u /* milliseconds */
 #define OPTIPORT_FEATURE_SIGNAL_LEVEL 0x3820u
-#define OPTIPORT_FEATURE_BITS 0x3840u          /* which 8 of the sensor's bits are transferred, 0 to 3 */
+#define OPTIPORT_FEATURE_BITS 0x3840u /* which 8 of the sensor's bits are transferred, 0 to 3 */
 
 /* ---- Streaming records ----------------------------------------------------------------------------
  * Image buffers: rows bottom-up without padding, 8-bit grey or 24-bit B, G, R. Buffers handed to a
@@ -160,21 +160,21 @@ typedef intptr_t LinkwellEvent;
 
 /* The application's ring of up to 32 buffers that receive raw transfers. */
 typedef struct DirectBufferRing {
-    uint8_t* pLastFrame;         /*  0: buffer of the last delivered frame */
-    uint8_t nBuffers;            /*  4: number of buffers, 1 to 32 */
-    uint8_t Unused[19];          /*  5 */
-    uint8_t* pDirectBuffer[32];  /* 24 */
+    uint8_t* pLastFrame;        /*  0: buffer of the last delivered frame */
+    uint8_t nBuffers;           /*  4: number of buffers, 1 to 32 */
+    uint8_t Unused[19];         /*  5 */
+    uint8_t* pDirectBuffer[32]; /* 24 */
 } DirectBufferRing;
 
 /* A camera command sent before an extended capture, and the information blocks it copies out. */
 typedef struct CaptureCommand {
-    uint32_t bSendCommand;         /*  0: send the capture command and drop the first frames */
-    uint32_t uValue;               /*  4: value sent with the command */
-    uint32_t uCount;               /*  8: second value; also gives the frames dropped */
-    uint32_t bCopyInformation;     /* 12: copy each frame's information block */
-    uint32_t Reserved16;           /* 16 */
-    uint8_t** pInformationBlocks;  /* 20: one address per counted frame */
-    uint32_t Reserved24[16];       /* 24 */
+    uint32_t bSendCommand;        /*  0: send the capture command and drop the first frames */
+    uint32_t uValue;              /*  4: value sent with the command */
+    uint32_t uCount;              /*  8: second value; also gives the frames dropped */
+    uint32_t bCopyInformation;    /* 12: copy each frame's information block */
+    uint32_t Reserved16;          /* 16 */
+    uint8_t** pInformationBlocks; /* 20: one address per counted frame */
+    uint32_t Reserved24[16];      /* 24 */
 } CaptureCommand;
 #endif
 
@@ -200,24 +200,24 @@ typedef struct StreamRequestEx {
 
 /* LockFrames' request (28 bytes on 32-bit). */
 typedef struct FrameRequest {
-    uint32_t Reserved0[3];     /*  0: not read */
-    uint32_t uFrames;          /* 12: number N of frames */
-    uint32_t uRequest;         /* 16: passed on */
-    uint32_t Reserved20;       /* 20: not read */
-    uint8_t** pDestinations;   /* 24: N image buffers, one per frame */
+    uint32_t Reserved0[3];   /*  0: not read */
+    uint32_t uFrames;        /* 12: number N of frames */
+    uint32_t uRequest;       /* 16: passed on */
+    uint32_t Reserved20;     /* 20: not read */
+    uint8_t** pDestinations; /* 24: N image buffers, one per frame */
 } FrameRequest;
 
 /* LockFramesEx's request (92 bytes on 32-bit). */
 typedef struct FrameRequestEx {
-    uint32_t uTransfers;              /*  0: number N of transfers, at most 32 */
-    uint32_t bRawTransfers;           /*  4: non-zero: raw transfers into the ring, no conversion */
-    uint32_t uLineWidth;              /*  8: out: width of the raw lines in pixels */
-    uint32_t uLinesPerFrame;          /* 12: out: image height + 4 */
-    uint32_t uTransferBits;           /* 16: out: transferred bits per pixel */
-    uint32_t uPixelCode;              /* 20: out */
-    DirectBufferRing* pRing;          /* 24 */
-    CaptureCommand* pCaptureCommand;  /* 28: or empty */
-    uint32_t uRequest[15];            /* 32: passed on */
+    uint32_t uTransfers;             /*  0: number N of transfers, at most 32 */
+    uint32_t bRawTransfers;          /*  4: non-zero: raw transfers into the ring, no conversion */
+    uint32_t uLineWidth;             /*  8: out: width of the raw lines in pixels */
+    uint32_t uLinesPerFrame;         /* 12: out: image height + 4 */
+    uint32_t uTransferBits;          /* 16: out: transferred bits per pixel */
+    uint32_t uPixelCode;             /* 20: out */
+    DirectBufferRing* pRing;         /* 24 */
+    CaptureCommand* pCaptureCommand; /* 28: or empty */
+    uint32_t uRequest[15];           /* 32: passed on */
 } FrameRequestEx;
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
@@ -313,8 +313,8 @@ OPTIPORT_API int32_t SetFormat(const CameraDescriptor* pCamera, uint32_t uFormat
 /* 28 Switches a feature on or off. */
 OPTIPORT_API int32_t SetOnOffFeature(const CameraDescriptor* pCamera, uint32_t uFeature, uint32_t uValue);
 /* 29 Sets the scan area of the current (partial) format. */
-OPTIPORT_API int32_t SetScanArea(const CameraDescriptor* pCamera, uint32_t uLeft, uint32_t uTop, uint32_t uWidth,
-                                 uint32_t uHeight);
+OPTIPORT_API int32_t SetScanArea(const CameraDescriptor* pCamera, uint32_t uLeft, uint32_t uTop,
+                                 uint32_t uWidth, uint32_t uHeight);
 /* 30 Starts live video announced by window messages. */
 OPTIPORT_API int32_t StartVideoStream(const CameraDescriptor* pCamera, const StreamRequest* pRequest);
 /* 31 Starts live video announced by the request's event. */

@@ -1,8 +1,8 @@
 #include "bus.h"
 
+#include <strings.h>
 #include <cstdint>
 #include <cstring>
-#include <strings.h>
 
 #include "linkwell/linkwell.h"
 #include "platform/memory_check.h"

@@ -29,12 +29,12 @@ constexpr std::uint32_t kFirmwareWithGainValues = 4;
 
 std::uint32_t usbColourTable(std::uint32_t colour) {
     switch (colour) {
-    case feature::kRed:
-        return kUsbRedTable;
-    case feature::kGreen:
-        return kUsbGreenTable;
-    default:
-        return kUsbBlueTable;
+        case feature::kRed:
+            return kUsbRedTable;
+        case feature::kGreen:
+            return kUsbGreenTable;
+        default:
+            return kUsbBlueTable;
     }
 }
 
@@ -79,7 +79,9 @@ void putWord(std::array<std::uint8_t, N>& block, std::size_t offset, std::uint32
     std::memcpy(block.data() + offset, &word, sizeof(word));
 }
 
-std::size_t formatAt(std::uint32_t index) { return description::kFormats + description::kFormatBytes * index; }
+std::size_t formatAt(std::uint32_t index) {
+    return description::kFormats + description::kFormatBytes * index;
+}
 
 }  // namespace
 
@@ -88,16 +90,16 @@ std::int32_t Front::getCameraParams(const CameraDescriptor* camera, CameraDataRe
         return 0;
     }
     switch (busOf(camera)) {
-    case Bus::Usb:
-        if (usb_.readDeviceParams(camera, parameterRecord_.get()) == 0) {
-            return 0;
-        }
-        *record = parameterRecord_.get();
-        return 1;
-    case Bus::Firewire:
-        return getFirewireParams(camera, record);
-    case Bus::None:
-        break;
+        case Bus::Usb:
+            if (usb_.readDeviceParams(camera, parameterRecord_.get()) == 0) {
+                return 0;
+            }
+            *record = parameterRecord_.get();
+            return 1;
+        case Bus::Firewire:
+            return getFirewireParams(camera, record);
+        case Bus::None:
+            break;
     }
     return 0;
 }
@@ -116,7 +118,8 @@ std::int32_t Front::getFirewireParams(const CameraDescriptor* camera, CameraData
         return 0;
     }
     CameraDataRecord& out = *parameterRecord_;
-    const std::uint32_t count = std::min<std::uint32_t>(wordAt(block, description::kFormatCount), LINKWELL_MAX_FORMATS);
+    const std::uint32_t count =
+        std::min<std::uint32_t>(wordAt(block, description::kFormatCount), LINKWELL_MAX_FORMATS);
     out.uFormatCount = count;
     out.uCurrentFormat = wordAt(block, description::kCurrentFormat);
     std::size_t format7Mode = 0;
@@ -133,7 +136,8 @@ std::int32_t Front::getFirewireParams(const CameraDescriptor* camera, CameraData
                              format7Mode < description::kFormat7ModeCount;
         entry.uPartial = partial ? 1 : 0;
         if (partial) {
-            const std::size_t mode = description::kFormat7Modes + description::kFormat7ModeBytes * format7Mode++;
+            const std::size_t mode =
+                description::kFormat7Modes + description::kFormat7ModeBytes * format7Mode++;
             entry.uMaxSize = wordAt(block, mode);
             entry.uUnitSize = wordAt(block, mode + 4);
             entry.uPosition = wordAt(block, mode + 8);
@@ -155,26 +159,28 @@ std::int32_t Front::getFirewireParams(const CameraDescriptor* camera, CameraData
 
 std::int32_t Front::setFormat(const CameraDescriptor* camera, std::uint32_t format) {
     switch (busOf(camera)) {
-    case Bus::Usb:
-        return usb_.setFormat(camera->szName, format) != 0 ? 1 : 0;
-    case Bus::Firewire: {
-        // The format's register values come from the description of the last GetCameraParams.
-        if (description_ == nullptr || format >= parameterRecord_->uFormatCount) {
-            return 0;
+        case Bus::Usb:
+            return usb_.setFormat(camera->szName, format) != 0 ? 1 : 0;
+        case Bus::Firewire: {
+            // The format's register values come from the description of the last GetCameraParams.
+            if (description_ == nullptr || format >= parameterRecord_->uFormatCount) {
+                return 0;
+            }
+            stopVideoStream(camera);
+            const std::size_t at = formatAt(format);
+            const std::uint32_t mode = wordAt(*description_, at + description::kModeRegister);
+            writeRegister(camera, registerBase_ + firewire::kFrameRate,
+                          wordAt(*description_, at + description::kFrameRateRegister));
+            writeRegister(camera, registerBase_ + firewire::kVideoMode, mode);
+            writeRegister(camera, registerBase_ + firewire::kVideoFormat,
+                          wordAt(*description_, at + description::kFormatRegister));
+            parameterRecord_->uCurrentFormat = format;
+            // A scan area set before the next GetCameraParams goes to the registers of this mode.
+            putWord(*description_, description::kCurrentVideoMode, mode);
+            return 1;
         }
-        stopVideoStream(camera);
-        const std::size_t at = formatAt(format);
-        const std::uint32_t mode = wordAt(*description_, at + description::kModeRegister);
-        writeRegister(camera, registerBase_ + firewire::kFrameRate, wordAt(*description_, at + description::kFrameRateRegister));
-        writeRegister(camera, registerBase_ + firewire::kVideoMode, mode);
-        writeRegister(camera, registerBase_ + firewire::kVideoFormat, wordAt(*description_, at + description::kFormatRegister));
-        parameterRecord_->uCurrentFormat = format;
-        // A scan area set before the next GetCameraParams goes to the registers of this mode.
-        putWord(*description_, description::kCurrentVideoMode, mode);
-        return 1;
-    }
-    case Bus::None:
-        break;
+        case Bus::None:
+            break;
     }
     return 1;
 }
@@ -182,12 +188,12 @@ std::int32_t Front::setFormat(const CameraDescriptor* camera, std::uint32_t form
 std::int32_t Front::setScanArea(const CameraDescriptor* camera, std::uint32_t left, std::uint32_t top,
                                 std::uint32_t width, std::uint32_t height) {
     switch (busOf(camera)) {
-    case Bus::Usb:
-        return usb_.setScanArea(camera->szName, left, top, width, height) != 0 ? 1 : 0;
-    case Bus::Firewire:
-        return setFirewireScanArea(camera, left, top, width, height);
-    case Bus::None:
-        break;
+        case Bus::Usb:
+            return usb_.setScanArea(camera->szName, left, top, width, height) != 0 ? 1 : 0;
+        case Bus::Firewire:
+            return setFirewireScanArea(camera, left, top, width, height);
+        case Bus::None:
+            break;
     }
     return 0;
 }
@@ -205,8 +211,8 @@ std::int32_t Front::setFirewireScanArea(const CameraDescriptor* camera, std::uin
     const std::uint32_t unitHeight = entry.uUnitSize & 0xFFFF;
     // Sums in 64 bits: a left and width that wrap around 32 bits must not pass for a small area.
     const bool fits = std::uint64_t{left} + width <= maxWidth && std::uint64_t{top} + height <= maxHeight;
-    const bool onUnits = unitWidth != 0 && unitHeight != 0 && left % unitWidth == 0 && width % unitWidth == 0 &&
-                         top % unitHeight == 0 && height % unitHeight == 0;
+    const bool onUnits = unitWidth != 0 && unitHeight != 0 && left % unitWidth == 0 &&
+                         width % unitWidth == 0 && top % unitHeight == 0 && height % unitHeight == 0;
     if (entry.uPartial == 0 || !fits || width == 0 || height == 0 || !onUnits) {
         return 0;
     }
@@ -229,14 +235,15 @@ std::int32_t Front::setFirewireScanArea(const CameraDescriptor* camera, std::uin
     return 1;
 }
 
-std::int32_t Front::setCameraFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t value) {
+std::int32_t Front::setCameraFeature(const CameraDescriptor* camera, std::uint32_t feature,
+                                     std::uint32_t value) {
     switch (busOf(camera)) {
-    case Bus::Usb:
-        return setUsbFeature(camera, feature, value);
-    case Bus::Firewire:
-        return setFirewireFeature(camera, feature, value);
-    case Bus::None:
-        break;
+        case Bus::Usb:
+            return setUsbFeature(camera, feature, value);
+        case Bus::Firewire:
+            return setFirewireFeature(camera, feature, value);
+        case Bus::None:
+            break;
     }
     return 0;
 }
@@ -254,7 +261,8 @@ std::int32_t Front::setUsbFeature(const CameraDescriptor* camera, std::uint32_t 
                 return 0;
             }
             // A camera that refuses the table (monochrome format, gains as values) still gets the value.
-            usb_.sendTable(name, usbColourTable(id), static_cast<std::uint32_t>(table->size()), table->data());
+            usb_.sendTable(name, usbColourTable(id), static_cast<std::uint32_t>(table->size()),
+                           table->data());
         }
     } else if (id == feature::kSaturation) {
         rebuildSaturationTable(value);
@@ -270,7 +278,8 @@ std::int32_t Front::setUsbFeature(const CameraDescriptor* camera, std::uint32_t 
     return usb_.setCameraFeature(name, id, value) != 0 ? 1 : 0;
 }
 
-std::int32_t Front::setFirewireFeature(const CameraDescriptor* camera, std::uint32_t id, std::uint32_t value) {
+std::int32_t Front::setFirewireFeature(const CameraDescriptor* camera, std::uint32_t id,
+                                       std::uint32_t value) {
     const std::uint32_t address = registerBase_ + firewire::writeOffset(id);
     const std::uint32_t current = id < 0x5000 ? readRegister(camera, address) : 0;
     if (firewire::isColourGain(id)) {
@@ -289,16 +298,17 @@ std::int32_t Front::setFirewireFeature(const CameraDescriptor* camera, std::uint
 
 std::int32_t Front::getCameraFeature(const CameraDescriptor* camera, std::uint32_t id, std::uint32_t* value) {
     switch (busOf(camera)) {
-    case Bus::Usb:
-        return usb_.getCameraFeature(camera->szName, id, value) != 0 ? 1 : 0;
-    case Bus::Firewire:
-        if (!platform::isWritableRecord(value)) {
-            return 0;
-        }
-        *value = firewire::featureValue(id, readRegister(camera, registerBase_ + firewire::readOffset(id)));
-        return 1;
-    case Bus::None:
-        break;
+        case Bus::Usb:
+            return usb_.getCameraFeature(camera->szName, id, value) != 0 ? 1 : 0;
+        case Bus::Firewire:
+            if (!platform::isWritableRecord(value)) {
+                return 0;
+            }
+            *value =
+                firewire::featureValue(id, readRegister(camera, registerBase_ + firewire::readOffset(id)));
+            return 1;
+        case Bus::None:
+            break;
     }
     return 0;
 }
@@ -327,15 +337,15 @@ std::int32_t Front::getAutoFeature(const CameraDescriptor* camera, std::uint32_t
 std::int32_t Front::setSwitch(const CameraDescriptor* camera, std::uint32_t id, std::uint32_t value,
                               std::uint32_t bit, UsbSwitchSetter usbSetter) {
     switch (busOf(camera)) {
-    case Bus::Usb:
-        return usbSetter(camera->szName, id, value);
-    case Bus::Firewire: {
-        const std::uint32_t address = registerBase_ + firewire::writeOffset(id);
-        writeRegister(camera, address, firewire::withSwitch(readRegister(camera, address), bit, value));
-        return 1;
-    }
-    case Bus::None:
-        break;
+        case Bus::Usb:
+            return usbSetter(camera->szName, id, value);
+        case Bus::Firewire: {
+            const std::uint32_t address = registerBase_ + firewire::writeOffset(id);
+            writeRegister(camera, address, firewire::withSwitch(readRegister(camera, address), bit, value));
+            return 1;
+        }
+        case Bus::None:
+            break;
     }
     return 0;
 }
@@ -343,72 +353,74 @@ std::int32_t Front::setSwitch(const CameraDescriptor* camera, std::uint32_t id, 
 std::int32_t Front::getSwitch(const CameraDescriptor* camera, std::uint32_t id, std::uint32_t* value,
                               std::uint32_t bit, UsbSwitchGetter usbGetter) {
     switch (busOf(camera)) {
-    case Bus::Usb:
-        return usbGetter(camera->szName, id, value);
-    case Bus::Firewire:
-        if (!platform::isWritableRecord(value)) {
-            return 0;
-        }
-        *value = (readRegister(camera, registerBase_ + firewire::readOffset(id)) & bit) != 0 ? 1 : 0;
-        return 1;
-    case Bus::None:
-        break;
+        case Bus::Usb:
+            return usbGetter(camera->szName, id, value);
+        case Bus::Firewire:
+            if (!platform::isWritableRecord(value)) {
+                return 0;
+            }
+            *value = (readRegister(camera, registerBase_ + firewire::readOffset(id)) & bit) != 0 ? 1 : 0;
+            return 1;
+        case Bus::None:
+            break;
     }
     return 0;
 }
 
 std::int32_t Front::saveParams(const CameraDescriptor* camera, std::uint32_t preset) {
     switch (busOf(camera)) {
-    case Bus::Usb:
-        return usb_.saveParams(camera->szName, preset) != 0 ? 1 : 0;
-    case Bus::Firewire:
-        writeRegister(camera, registerBase_ + feature::kSaveChannel, preset << 28);
-        writeRegister(camera, registerBase_ + firewire::kMemorySave, kStartSave);
-        platform::pauseMs(kRegisterSettleMs);
-        return 1;
-    case Bus::None:
-        break;
+        case Bus::Usb:
+            return usb_.saveParams(camera->szName, preset) != 0 ? 1 : 0;
+        case Bus::Firewire:
+            writeRegister(camera, registerBase_ + feature::kSaveChannel, preset << 28);
+            writeRegister(camera, registerBase_ + firewire::kMemorySave, kStartSave);
+            platform::pauseMs(kRegisterSettleMs);
+            return 1;
+        case Bus::None:
+            break;
     }
     return 0;
 }
 
 std::int32_t Front::loadParams(const CameraDescriptor* camera, std::uint32_t preset) {
     switch (busOf(camera)) {
-    case Bus::Usb:
-        if (usb_.loadParams(camera->szName, preset) == 0) {
-            return 0;
-        }
-        return reapply(camera, {feature::kGamma, feature::kRed, feature::kBlue, feature::kGreen, feature::kSaturation});
-    case Bus::Firewire:
-        stopVideoStream(camera);
-        writeRegister(camera, registerBase_ + feature::kMemoryChannel, preset << 28);
-        platform::pauseMs(kRegisterSettleMs);
-        reapply(camera, {feature::kGamma, feature::kRed, feature::kBlue, feature::kGreen});
-        return 1;
-    case Bus::None:
-        break;
+        case Bus::Usb:
+            if (usb_.loadParams(camera->szName, preset) == 0) {
+                return 0;
+            }
+            return reapply(camera, {feature::kGamma, feature::kRed, feature::kBlue, feature::kGreen,
+                                    feature::kSaturation});
+        case Bus::Firewire:
+            stopVideoStream(camera);
+            writeRegister(camera, registerBase_ + feature::kMemoryChannel, preset << 28);
+            platform::pauseMs(kRegisterSettleMs);
+            reapply(camera, {feature::kGamma, feature::kRed, feature::kBlue, feature::kGreen});
+            return 1;
+        case Bus::None:
+            break;
     }
     return 0;
 }
 
-std::int32_t Front::updateDacTable(const CameraDescriptor* camera, const std::uint8_t* table, std::uint32_t size) {
+std::int32_t Front::updateDacTable(const CameraDescriptor* camera, const std::uint8_t* table,
+                                   std::uint32_t size) {
     switch (busOf(camera)) {
-    case Bus::Usb:
-        return usb_.sendTable(camera->szName, kUsbDacTable, size, table) != 0 ? 1 : 0;
-    case Bus::Firewire: {
-        // The camera's DAC table area takes 128 words: a shorter table would be read beyond its end.
-        const std::size_t bytes = std::size_t{firewire::kDacTableWords} * 4;
-        if (table == nullptr) {
-            return size == 0 ? 1 : 0;
+        case Bus::Usb:
+            return usb_.sendTable(camera->szName, kUsbDacTable, size, table) != 0 ? 1 : 0;
+        case Bus::Firewire: {
+            // The camera's DAC table area takes 128 words: a shorter table would be read beyond its end.
+            const std::size_t bytes = std::size_t{firewire::kDacTableWords} * 4;
+            if (table == nullptr) {
+                return size == 0 ? 1 : 0;
+            }
+            if (size < bytes || !platform::isReadableRange(table, size)) {
+                return 0;
+            }
+            writeTable(camera, firewire::kDacTableArea, table, firewire::kDacTableWords);
+            return 1;
         }
-        if (size < bytes || !platform::isReadableRange(table, size)) {
-            return 0;
-        }
-        writeTable(camera, firewire::kDacTableArea, table, firewire::kDacTableWords);
-        return 1;
-    }
-    case Bus::None:
-        break;
+        case Bus::None:
+            break;
     }
     return 0;
 }

@@ -6,31 +6,39 @@ namespace {
 // Bit position of a colour's 8 bits in the white-balance word.
 unsigned colourShift(std::uint32_t feature) {
     switch (feature) {
-    case kRed:
-        return 16;
-    case kGreen:
-        return 8;
-    default:
-        return 0;
+        case kRed:
+            return 16;
+        case kGreen:
+            return 8;
+        default:
+            return 0;
     }
 }
 
-bool isReadSignal(std::uint32_t feature) { return feature >= kSignals && feature <= kSignals + 15; }
-bool isWrittenSignal(std::uint32_t feature) { return feature >= kSignals && feature <= kSignals + 7; }
-bool isWholeWord(std::uint32_t feature) { return feature == kCommandDelay || feature == kCommandExposure; }
+bool isReadSignal(std::uint32_t feature) {
+    return feature >= kSignals && feature <= kSignals + 15;
+}
+bool isWrittenSignal(std::uint32_t feature) {
+    return feature >= kSignals && feature <= kSignals + 7;
+}
+bool isWholeWord(std::uint32_t feature) {
+    return feature == kCommandDelay || feature == kCommandExposure;
+}
 
 }  // namespace
 
-bool isColourGain(std::uint32_t feature) { return feature == kRed || feature == kGreen || feature == kBlue; }
+bool isColourGain(std::uint32_t feature) {
+    return feature == kRed || feature == kGreen || feature == kBlue;
+}
 
 std::uint32_t colourTableArea(std::uint32_t feature) {
     switch (feature) {
-    case kRed:
-        return 0xF0004600;
-    case kGreen:
-        return 0xF0005600;
-    default:
-        return 0xF0006600;
+        case kRed:
+            return 0xF0004600;
+        case kGreen:
+            return 0xF0005600;
+        default:
+            return 0xF0006600;
     }
 }
 

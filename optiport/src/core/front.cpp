@@ -50,8 +50,8 @@ void Front::rebuildSaturationTable(std::uint32_t value) {
         // Undeclared while it is rewritten: a stream reads the table as it is meanwhile, and computes its
         // entries again once the table is declared with the new value.
         platform::withdrawSaturationTable(saturationTable_.get());
-        tables::buildSaturationTable(value, tables::SaturationTable(saturationTable_.get(),
-                                                                    tables::kSaturationTableBytes));
+        tables::buildSaturationTable(
+            value, tables::SaturationTable(saturationTable_.get(), tables::kSaturationTableBytes));
         tableSaturation_ = value;
         platform::declareSaturationTable(saturationTable_.get(), value);
     }
@@ -81,7 +81,8 @@ std::uint32_t Front::readRegister(const CameraDescriptor* camera, std::uint32_t 
     return firewire_.invertQuadlet(firewire_.readQuadlet(node, kFullOffsetHigh, address, camera));
 }
 
-void Front::writeRegister(const CameraDescriptor* camera, std::uint32_t address, std::uint32_t content) const {
+void Front::writeRegister(const CameraDescriptor* camera, std::uint32_t address,
+                          std::uint32_t content) const {
     const std::uint16_t node = firewire_.nodeAddress(camera);
     firewire_.writeQuadlet(firewire_.invertQuadlet(content), node, kFullOffsetHigh, address, camera);
 }
@@ -115,8 +116,8 @@ void Front::getCameraList(CameraList* list) {
     const std::uint32_t usbCount = std::min<std::uint32_t>(usbList_.uCount, LINKWELL_MAX_DEVICES);
     const std::uint32_t count = firewireCount + usbCount;
     // The caller's list must take every entry; a list that cannot is left untouched.
-    if (list == nullptr ||
-        !platform::isWritableRange(list, sizeof(list->uCount) + std::size_t{count} * sizeof(CameraDescriptor))) {
+    if (list == nullptr || !platform::isWritableRange(
+                               list, sizeof(list->uCount) + std::size_t{count} * sizeof(CameraDescriptor))) {
         return;
     }
     list->uCount = count;
@@ -130,36 +131,36 @@ void Front::getCameraList(CameraList* list) {
 
 std::int32_t Front::getCameraId(const CameraDescriptor* camera, std::uint8_t* buffer) {
     switch (busOf(camera)) {
-    case Bus::Usb:
-        return usb_.getCameraId(camera, buffer) != 0 ? 1 : 0;
-    case Bus::Firewire:
-        return firewire_.getCameraId(camera, buffer) != 0 ? 1 : 0;
-    case Bus::None:
-        break;
+        case Bus::Usb:
+            return usb_.getCameraId(camera, buffer) != 0 ? 1 : 0;
+        case Bus::Firewire:
+            return firewire_.getCameraId(camera, buffer) != 0 ? 1 : 0;
+        case Bus::None:
+            break;
     }
     return 0;
 }
 
 std::int32_t Front::controlCameraLink(const CameraDescriptor* camera) {
     switch (busOf(camera)) {
-    case Bus::Usb:
-        return usb_.controlLink(camera);
-    case Bus::Firewire:
-        return firewire_.controlLink(camera);
-    case Bus::None:
-        break;
+        case Bus::Usb:
+            return usb_.controlLink(camera);
+        case Bus::Firewire:
+            return firewire_.controlLink(camera);
+        case Bus::None:
+            break;
     }
     return 0;
 }
 
 std::int32_t Front::cameraSwReset(const CameraDescriptor* camera) {
     switch (busOf(camera)) {
-    case Bus::Usb:
-        return usb_.deviceSwReset(camera);
-    case Bus::Firewire:
-        return firewire_.deviceSwReset(camera);
-    case Bus::None:
-        break;
+        case Bus::Usb:
+            return usb_.deviceSwReset(camera);
+        case Bus::Firewire:
+            return firewire_.deviceSwReset(camera);
+        case Bus::None:
+            break;
     }
     return 0;
 }

@@ -69,14 +69,16 @@ public:
     std::int32_t setScanArea(const CameraDescriptor* camera, std::uint32_t left, std::uint32_t top,
                              std::uint32_t width, std::uint32_t height);
     std::int32_t setCameraFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t value);
-    std::int32_t getCameraFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t* value);
+    std::int32_t getCameraFeature(const CameraDescriptor* camera, std::uint32_t feature,
+                                  std::uint32_t* value);
     std::int32_t setOnOffFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t value);
     std::int32_t getOnOffFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t* value);
     std::int32_t setAutoFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t value);
     std::int32_t getAutoFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t* value);
     std::int32_t saveParams(const CameraDescriptor* camera, std::uint32_t preset);
     std::int32_t loadParams(const CameraDescriptor* camera, std::uint32_t preset);
-    std::int32_t updateDacTable(const CameraDescriptor* camera, const std::uint8_t* table, std::uint32_t size);
+    std::int32_t updateDacTable(const CameraDescriptor* camera, const std::uint8_t* table,
+                                std::uint32_t size);
 
     // ---- Streaming ----
     std::int32_t startVideoStream(const CameraDescriptor* camera, const StreamRequest* request);
@@ -119,13 +121,14 @@ private:
     // The on/off and automatic switches: USB through the library, 1394 as bit `bit` of the register.
     using UsbSwitchSetter = decltype(&::USBSetAutoFeature);
     using UsbSwitchGetter = decltype(&::USBGetAutoFeature);
-    std::int32_t setSwitch(const CameraDescriptor* camera, std::uint32_t id, std::uint32_t value, std::uint32_t bit,
-                           UsbSwitchSetter usbSetter);
-    std::int32_t getSwitch(const CameraDescriptor* camera, std::uint32_t id, std::uint32_t* value, std::uint32_t bit,
-                           UsbSwitchGetter usbGetter);
+    std::int32_t setSwitch(const CameraDescriptor* camera, std::uint32_t id, std::uint32_t value,
+                           std::uint32_t bit, UsbSwitchSetter usbSetter);
+    std::int32_t getSwitch(const CameraDescriptor* camera, std::uint32_t id, std::uint32_t* value,
+                           std::uint32_t bit, UsbSwitchGetter usbGetter);
 
     std::int32_t setUsbFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t value);
-    std::int32_t setFirewireFeature(const CameraDescriptor* camera, std::uint32_t feature, std::uint32_t value);
+    std::int32_t setFirewireFeature(const CameraDescriptor* camera, std::uint32_t feature,
+                                    std::uint32_t value);
     std::int32_t getFirewireParams(const CameraDescriptor* camera, CameraDataRecord** record);
     std::int32_t setFirewireScanArea(const CameraDescriptor* camera, std::uint32_t left, std::uint32_t top,
                                      std::uint32_t width, std::uint32_t height);

@@ -81,16 +81,16 @@ void Front::detach() {
 
 std::int32_t Front::stopVideoStream(const CameraDescriptor* camera) {
     switch (busOf(camera)) {
-    case Bus::Usb:
-        usb_.liveVideoStop(camera->szName);
-        return 1;
-    case Bus::Firewire:
-        if (!ensureBlock(liveParam_)) {
-            return 0;
-        }
-        return firewire_.liveVideoStop(camera, liveParam_.get());
-    case Bus::None:
-        break;
+        case Bus::Usb:
+            usb_.liveVideoStop(camera->szName);
+            return 1;
+        case Bus::Firewire:
+            if (!ensureBlock(liveParam_)) {
+                return 0;
+            }
+            return firewire_.liveVideoStop(camera, liveParam_.get());
+        case Bus::None:
+            break;
     }
     return 0;
 }

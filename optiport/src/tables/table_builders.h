@@ -58,8 +58,8 @@ inline constexpr std::uint32_t kSaturationUnchanged = 100;
 //
 // The arithmetic is exact: each component is the floor of the formula's real value, not of a
 // floating-point evaluation (which, rounding M / (M − m), can land just below a whole-number result and
-// floor to one less: −1, a wrapped 255, for the smallest component). Runs on the caller's thread with helper threads; returns when
-// the table is complete.
+// floor to one less: −1, a wrapped 255, for the smallest component). Runs on the caller's thread with helper
+// threads; returns when the table is complete.
 void buildSaturationTable(std::uint32_t value, SaturationTable table);
 
 }  // namespace optiport::tables

@@ -25,10 +25,10 @@ std::vector<std::string> listCameraNames(CameraSdk& sdk);
 // What a refresh of the camera page read. The record is a copy: the library's is overwritten by the
 // next parameter read.
 struct CameraPageReading {
-    std::string camera;                        // the camera it was read for
+    std::string camera;                               // the camera it was read for
     std::optional<std::vector<std::string>> cameras;  // the listed names, when the refresh listed them
-    std::optional<CameraDataRecord> record;    // none when the parameters could not be had
-    std::uint32_t bits = 0;                    // the bit window (0x3840), read with the record
+    std::optional<CameraDataRecord> record;           // none when the parameters could not be had
+    std::uint32_t bits = 0;                           // the bit window (0x3840), read with the record
 };
 
 // A refresh: when `listCameras`, the camera list first; then, for a named camera (and with a camera

@@ -25,12 +25,14 @@ std::string nameText(const char* text, std::size_t field) {
 
 ModeChoice modeChoiceOf(const CameraDataRecord& record) {
     ModeChoice choice;
-    const std::uint32_t count = std::min<std::uint32_t>(record.uFormatCount, static_cast<std::uint32_t>(std::size(record.Formats)));
+    const std::uint32_t count =
+        std::min<std::uint32_t>(record.uFormatCount, static_cast<std::uint32_t>(std::size(record.Formats)));
     for (std::uint32_t i = 0; i < count; ++i) {
         choice.names.push_back(nameText(record.Formats[i].szName, sizeof(record.Formats[i].szName)));
     }
     choice.enabled = count > 1;
-    choice.selected = count > 1 && record.uCurrentFormat < count ? static_cast<int>(record.uCurrentFormat) : 0;
+    choice.selected =
+        count > 1 && record.uCurrentFormat < count ? static_cast<int>(record.uCurrentFormat) : 0;
     return choice;
 }
 

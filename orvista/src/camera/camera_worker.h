@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "camera_controller.h"
+#include "camera_page_requests.h"
 #include "colour_features.h"
 #include "mechanics_features.h"
 #include "sync_features.h"
-#include "camera_page_requests.h"
 
 namespace orvista {
 
@@ -63,7 +63,8 @@ public slots:
     void probeCameraPageStream(const QString& camera, int entry);
     void initCameraPageCamera(const QString& camera);
     void setCameraPageFormat(const QString& camera, quint32 format);
-    void setCameraPageScanArea(const QString& camera, quint32 left, quint32 top, quint32 width, quint32 height);
+    void setCameraPageScanArea(const QString& camera, quint32 left, quint32 top, quint32 width,
+                               quint32 height);
     void setCameraPageBits(const QString& camera, quint32 bits);
     void loadCameraPagePreset(const QString& camera, quint32 preset);
     void saveCameraPagePreset(const QString& camera, quint32 preset);

@@ -46,9 +46,13 @@ void drawText(QPainter& painter, const BandText& text) {
 
 }  // namespace
 
-QString captureDateText(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
+QString captureDateText(const QDate& date) {
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
 
-QString captureTimeText(const QTime& time) { return time.toString(QStringLiteral("H:mm:ss")); }
+QString captureTimeText(const QTime& time) {
+    return time.toString(QStringLiteral("H:mm:ss"));
+}
 
 QString elapsedTimeText(const ElapsedTime& elapsed) {
     return QStringLiteral("%1:%2:%3")

@@ -26,8 +26,8 @@ SessionFolderResult createSessionFolder(const QString& chosenPath, const Session
         return result;
     }
     QByteArray text = descriptionText(information);
-    WriteResult written =
-        writeWholeFile(result.folder + name + QStringLiteral(".txt"), text.constData(), std::size_t(text.size()));
+    WriteResult written = writeWholeFile(result.folder + name + QStringLiteral(".txt"), text.constData(),
+                                         std::size_t(text.size()));
     result.descriptionWritten = written.ok;
     result.error = written.error;
     return result;

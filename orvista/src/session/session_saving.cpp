@@ -58,7 +58,8 @@ public:
             informationBand = bandRows(settings_.picture, kInformationBandHeight, {},
                                        informationBandTexts(settings_.folder, frame));
         }
-        std::vector<std::uint8_t> file = savedFrameFile(settings_.picture, pixels, informationBand, rulerBand_);
+        std::vector<std::uint8_t> file =
+            savedFrameFile(settings_.picture, pixels, informationBand, rulerBand_);
         WriteResult written = writeWholeFile(path, file.data(), file.size());
         if (written.ok) {
             result_.written << path;

@@ -61,8 +61,8 @@ struct BandChoice {
 
 // What every save of a session needs besides its frames.
 struct SaveSettings {
-    QString folder;       // the session folder, ending in "/"; empty when none was chosen
-    QString sessionName;  // "Название"
+    QString folder;         // the session folder, ending in "/"; empty when none was chosen
+    QString sessionName;    // "Название"
     PictureHeader picture;  // the session picture's header: width, height, 8 or 24 bits
     BandChoice bands;
 };

@@ -10,8 +10,8 @@ BitmapInfoHeader savedFrameInfo(const PictureHeader& picture, int bandRows) {
     BitmapInfoHeader info = picture.info;
     info.biHeight = picture.height() + bandRows;
     info.biCompression = 0;
-    info.biSizeImage =
-        static_cast<std::uint32_t>(paddedRowBytes(picture.width(), picture.bits()) * std::size_t(info.biHeight));
+    info.biSizeImage = static_cast<std::uint32_t>(paddedRowBytes(picture.width(), picture.bits()) *
+                                                  std::size_t(info.biHeight));
     return info;
 }
 

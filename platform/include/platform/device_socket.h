@@ -42,8 +42,8 @@ void stopReceiving(int handle);
 // `timeoutMs` (negative: no limit) however the peer trickles its bytes, all fail. A failed
 // request leaves `output` as it was, except when the peer broke off in the middle of the reply's bytes:
 // those that had arrived are in `output`, and the caller discards them.
-bool deviceControl(int handle, std::uint32_t code, const void* input, std::uint32_t inputLength,
-                   void* output, std::uint32_t outputCapacity, std::uint32_t* returned,
+bool deviceControl(int handle, std::uint32_t code, const void* input, std::uint32_t inputLength, void* output,
+                   std::uint32_t outputCapacity, std::uint32_t* returned,
                    int timeoutMs = kDefaultReplyTimeoutMs);
 
 }  // namespace platform

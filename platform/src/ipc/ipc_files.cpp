@@ -100,7 +100,7 @@ void unlockFile(int fd) {
 namespace {
 
 struct flock usersLock(short type, std::size_t start, off_t length) {
-    struct flock lock{};
+    struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = static_cast<off_t>(start);

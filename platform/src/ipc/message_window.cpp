@@ -49,7 +49,8 @@ bool postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wPar
     return post(window, message, wParam, lParam, ThreadContext::Merge::Never);
 }
 
-bool postMessageOnce(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+bool postMessageOnce(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                     std::intptr_t lParam) {
     return post(window, message, wParam, lParam, ThreadContext::Merge::WithWaiting);
 }
 

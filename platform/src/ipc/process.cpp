@@ -109,13 +109,19 @@ std::optional<ProcessStat> readProcessStat(pid_t pid) {
     return parseProcessStat(std::string(std::istreambuf_iterator<char>(file), {}));
 }
 
-bool processExists(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+bool processExists(pid_t pid) {
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
 
-bool running(const ProcessStat& stat) { return stat.state != 'Z' && stat.state != 'X'; }
+bool running(const ProcessStat& stat) {
+    return stat.state != 'Z' && stat.state != 'X';
+}
 
 }  // namespace
 
-bool processAlive(pid_t pid) { return processAlive(pid, 0); }
+bool processAlive(pid_t pid) {
+    return processAlive(pid, 0);
+}
 
 std::optional<std::uint64_t> processStartTime(pid_t pid) {
     if (pid <= 0) {

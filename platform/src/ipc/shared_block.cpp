@@ -76,8 +76,8 @@ std::unique_ptr<SharedBlock> SharedBlock::openIn(const std::string& directory, s
                 // Cut short (or lengthened) under users of this size: their own faults would grow it back.
                 if (users != ipcfiles::Users::OfThisSize || ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
                     ::close(fd);
-                    ipcfiles::setError(error, path + " holds " + std::to_string(info.st_size) + " bytes, not " +
-                                                  std::to_string(size));
+                    ipcfiles::setError(error, path + " holds " + std::to_string(info.st_size) +
+                                                  " bytes, not " + std::to_string(size));
                     return nullptr;
                 }
             }

@@ -37,7 +37,8 @@ REFINEX_API int32_t GetProcessingStatus(void);
  * processing is off or the arguments are not a frame (null pixels, a size that is not positive, bits
  * other than 8 or 24, reserved not 0); the frame is then untouched.
  */
-REFINEX_API int32_t ProcessFrame(uint8_t* pixels, int32_t width, int32_t height, int32_t bits, int32_t reserved);
+REFINEX_API int32_t ProcessFrame(uint8_t* pixels, int32_t width, int32_t height, int32_t bits,
+                                 int32_t reserved);
 
 #ifdef __cplusplus
 }
