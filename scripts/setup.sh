@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     # build and test
     cmake ninja-build g++ gcc-multilib binutils pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev dpkg-dev
+    # the formatting check
+    clang-format
     # the Qt programs, their Cyrillic font, screenshots and picture checks
     qt6-base-dev xvfb x11-apps fonts-dejavu-core imagemagick
     # the Python package

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the whole suite under AddressSanitizer and
+# Checks the formatting, builds everything and runs every test: the whole suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the threaded suites (label "threads") under ThreadSanitizer. A test
 # that fails is run once more (the cross-process tests depend on the machine's timing) and named as
 # such at the end of its suite; a failure that repeats fails the run.
@@ -7,6 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
+
+# Every C and C++ file is formatted as .clang-format says; a file that is not fails the run at once.
+git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 jobs=$(nproc)
 export LINKWELL_PAUSE_SCALE=0
