@@ -7,9 +7,10 @@
 
 namespace orvista {
 
+using qtshared::kStaticId;
+
 namespace {
 
-constexpr int kStaticId = -1;  // the icon and the text have no id of their own
 constexpr int kIconPixels = 32;
 
 }  // namespace

@@ -11,13 +11,9 @@
 
 namespace orvista {
 
-namespace {
-
-constexpr int kStaticId = -1;
-constexpr int kOkId = 1;
-constexpr int kCancelId = 2;
-
-}  // namespace
+using qtshared::kCancelId;
+using qtshared::kOkId;
+using qtshared::kStaticId;
 
 CaptureCountDialog::CaptureCountDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf8(kCaptureCountCaption));

@@ -12,9 +12,10 @@
 
 namespace orvista {
 
+using qtshared::kStaticId;
+
 namespace {
 
-constexpr int kStaticId = -1;
 constexpr HistogramChannel kChannels[] = {HistogramChannel::Brightness, HistogramChannel::Red,
                                           HistogramChannel::Green, HistogramChannel::Blue};
 constexpr const char* kButtonTexts[] = {"Яркость", "Красный", "Зеленый", "Синий"};

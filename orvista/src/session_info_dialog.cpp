@@ -10,11 +10,12 @@
 
 namespace orvista {
 
+using qtshared::kCancelId;
+using qtshared::kOkId;
+using qtshared::kStaticId;
+
 namespace {
 
-constexpr int kStaticId = -1;
-constexpr int kOkId = 1;
-constexpr int kCancelId = 2;
 constexpr int kLabelLeft = 14;
 constexpr int kLabelWidth = 50;
 constexpr int kEditLeft = 66;

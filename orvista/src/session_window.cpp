@@ -2,7 +2,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
@@ -17,6 +16,7 @@
 #include "message_window.h"
 #include "messages.h"
 #include "qtshared/dialog_template.h"
+#include "session/session_folder_dialog.h"
 #include "session/session_overlay.h"
 #include "toolbar_images.h"
 #include "warning_dialog.h"
@@ -50,17 +50,6 @@ QRect between(int left, int top, int right, int bottom) {
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
-QString folderFromSaveDialog(QWidget*) {
-    // Owned by nobody, no filter and no default extension: the name typed is the folder's.
-    QFileDialog dialog(nullptr, QString::fromUtf8(kSessionFolderDialogTitle));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return dialog.selectedFiles().first();
-}
-
 // A frame of the session as saving reads it.
 session::SessionFrame savedFrame(const FrameRecord& record) {
     return {record.pixels.empty() ? nullptr : record.pixels.data(), record.captureTime, record.elapsed,
@@ -81,7 +70,7 @@ SessionWindow::SessionWindow(platform::WindowHandle ownerView, QWidget* parent,
           *timer_, [this] { intervalTick(); },
           [this](unsigned remaining) { edit(SessionEdit::Number).setText(QString::number(remaining)); }) {
     setAttribute(Qt::WA_DeleteOnClose);
-    chooseFolder = folderFromSaveDialog;
+    chooseFolder = [](QWidget*) { return session::askSessionFolderPath(); };
     infoDialog_ = new SessionInfoDialog(this);
     // Only the availability is kept: the ruler in saved files is drawn, not taken from the bitmap.
     rulerAvailable_ = readBmp(QString::fromUtf8(kRulerBitmapFile)) != nullptr;

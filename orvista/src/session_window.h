@@ -25,7 +25,6 @@ namespace orvista {
 // The ruler bitmap, read from the working folder; the ruler command is available only when it loads.
 inline constexpr const char* kRulerBitmapFile = "defaultrule.bmp";
 inline constexpr QPoint kSessionToolbarPosition{20, 670};
-inline constexpr const char* kSessionFolderDialogTitle = "Установите имя папки для файлов сессии";
 inline constexpr const char* kAttentionCaption = "ВНИМАНИЕ!";
 inline constexpr const char* kNoSessionInformationText = "Отсутствует информация о сессии";
 

@@ -7,13 +7,9 @@
 
 namespace orvista {
 
-namespace {
-
-constexpr int kStaticId = -1;
-constexpr int kOkId = 1;
-constexpr int kCancelId = 2;
-
-}  // namespace
+using qtshared::kCancelId;
+using qtshared::kOkId;
+using qtshared::kStaticId;
 
 WarningDialog::WarningDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf8(kWarningCaption));

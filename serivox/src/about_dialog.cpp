@@ -8,10 +8,11 @@
 
 namespace serivox {
 
+using qtshared::kOkId;
+using qtshared::kStaticId;
+
 namespace {
 
-constexpr int kOkId = 1;
-constexpr int kStaticId = -1;  // the icon and the text have no id of their own
 constexpr int kIconPixels = 32;
 
 }  // namespace

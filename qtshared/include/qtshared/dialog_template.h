@@ -11,6 +11,12 @@ namespace qtshared {
 
 inline constexpr const char* kControlIdProperty = "controlId";
 
+// The standard ids of dialog templates: a static control without an id of its own (an icon, a text),
+// the OK button and the Cancel button.
+inline constexpr int kStaticId = -1;
+inline constexpr int kOkId = 1;
+inline constexpr int kCancelId = 2;
+
 // Gives the dialog its font, 8-point "MS Sans Serif" (or the sans-serif face that stands in for it),
 // and fixes its client area at the given size in dialog units.
 void setUpDialog(QDialog& dialog, int widthUnits, int heightUnits);
