@@ -107,7 +107,8 @@ int32_t LockFrames(const CameraDescriptor* pCamera, const FrameRequest* pRequest
     return platform::guarded(0, [&] { return g_front->lockFrames(pCamera, pRequest); });
 }
 int32_t LockFramesEx(const CameraDescriptor* pCamera, FrameRequestEx* pRequest) {
-    return platform::guarded(7, [&] { return g_front->lockFramesEx(pCamera, pRequest); });
+    return platform::guarded(OPTIPORT_CAPTURE_NO_BUFFER,
+                             [&] { return g_front->lockFramesEx(pCamera, pRequest); });
 }
 // The frame-memory calls are not provided by any camera of the system.
 int32_t MemGetAlarmBuffer(const CameraDescriptor*) {

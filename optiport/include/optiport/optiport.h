@@ -243,13 +243,17 @@ OPTIPORT_STATIC_ASSERT(sizeof(CaptureCommand) == 88, "CaptureCommand is 88 bytes
 #endif
 
 /* A change function: called on a thread of the library when cameras come or go, with a pointer to the
- * event code (3 = device change), 0, 0 and the value given at registration. Its result is ignored. */
+ * event code (OPTIPORT_EVENT_DEVICE_CHANGE), 0, 0 and the value given at registration. Its result is
+ * ignored. */
+#define OPTIPORT_EVENT_DEVICE_CHANGE 3
 typedef int32_t (*OptiportChangeFunction)(uint32_t* puEventCode, uint32_t uReserved1, uint32_t uReserved2,
                                           uintptr_t uUserValue);
 
 /* A streaming callback, called on the stream's thread: the descriptor given to the start, a pointer to
- * the event code (100 = a frame is in the destination, 101 = the destination had no room for a frame),
- * a pointer to 0, 0 and the value given to the start. Its result is ignored. */
+ * the event code (OPTIPORT_FRAME_DELIVERED or OPTIPORT_FRAME_NO_ROOM), a pointer to 0, 0 and the value
+ * given to the start. Its result is ignored. */
+#define OPTIPORT_FRAME_DELIVERED 100 /* a frame is in the destination */
+#define OPTIPORT_FRAME_NO_ROOM 101   /* the destination had no room for a frame */
 typedef int32_t (*OptiportFrameCallback)(const void* pContext, uint32_t* puEventCode, uint32_t* puZero,
                                          uint32_t uZero, uintptr_t uUserValue);
 
@@ -279,15 +283,27 @@ OPTIPORT_API int32_t GetCameraParams(const CameraDescriptor* pCamera, CameraData
 OPTIPORT_API int32_t GetData(const CameraDescriptor* pCamera, uint32_t uWord1, uint32_t uWord2);
 /* 11 A feature's on/off state (0 or 1) into *puValue. */
 OPTIPORT_API int32_t GetOnOffFeature(const CameraDescriptor* pCamera, uint32_t uFeature, uint32_t* puValue);
-/* 12 Opens the camera for use and applies its colour settings. For USB: 2048 when done, 3 when the camera
- *    reported a non-zero status; for 1394 the base of its registers; 0 on failure. */
+/* 12 Opens the camera for use and applies its colour settings. For USB: OPTIPORT_INIT_DONE when done,
+ *    OPTIPORT_INIT_CAMERA_NOT_READY when the camera reported a non-zero status; for 1394 the base of its
+ *    registers; 0 on failure. */
+#define OPTIPORT_INIT_DONE 2048
+#define OPTIPORT_INIT_CAMERA_NOT_READY 3
 OPTIPORT_API uint32_t InitCamera(const CameraDescriptor* pCamera);
 /* 13 Makes preset n current and applies it. */
 OPTIPORT_API int32_t LoadParams(const CameraDescriptor* pCamera, uint32_t uPreset);
 /* 14 Captures the requested frames synchronously. The capture's result. */
 OPTIPORT_API int32_t LockFrames(const CameraDescriptor* pCamera, const FrameRequest* pRequest);
-/* 15 Extended capture, USB cameras only: 0 = success, else an error code 1 to 9; 1 (unknown camera) for
- *    a camera that is not USB. */
+/* 15 Extended capture, USB cameras only: OPTIPORT_CAPTURE_DONE (0) on success, else one of the error codes
+ *    below; OPTIPORT_CAPTURE_UNKNOWN_CAMERA for a camera that is not USB. */
+#define OPTIPORT_CAPTURE_DONE 0
+#define OPTIPORT_CAPTURE_UNKNOWN_CAMERA 1
+#define OPTIPORT_CAPTURE_DEVICE_BUSY 3 /* live video or another capture runs */
+#define OPTIPORT_CAPTURE_WINDOW_REFUSED 4
+#define OPTIPORT_CAPTURE_NO_SATURATION_TABLE 5
+#define OPTIPORT_CAPTURE_NO_DEVICE 6
+#define OPTIPORT_CAPTURE_NO_BUFFER 7     /* also an unwritable request or no memory for it */
+#define OPTIPORT_CAPTURE_START_REFUSED 8 /* the capture command, the FIFO reset or the stream start */
+#define OPTIPORT_CAPTURE_READ_FAILED 9
 OPTIPORT_API int32_t LockFramesEx(const CameraDescriptor* pCamera, FrameRequestEx* pRequest);
 /* 16-20 Not provided: 0. */
 OPTIPORT_API int32_t MemGetAlarmBuffer(const CameraDescriptor* pCamera);

@@ -19,6 +19,10 @@ namespace {
 constexpr std::uint32_t kFullOffsetHigh = 0xFFFF;
 constexpr unsigned kRegisterSettleMs = 1000;
 
+// A USB camera's initialisation result reaches the application unchanged.
+static_assert(OPTIPORT_INIT_DONE == LINKWELL_INIT_DONE);
+static_assert(OPTIPORT_INIT_CAMERA_NOT_READY == LINKWELL_CAMERA_NOT_READY);
+
 }  // namespace
 
 Front::Front(const UsbLibrary& usb, const FirewireLibrary& firewire) : usb_(usb), firewire_(firewire) {}

@@ -15,9 +15,18 @@ constexpr std::uint32_t kFeaturePresent = 0x80000000u;
 constexpr std::size_t kSaturationInquiry = (feature::kSaturation - 0x800) / 4;
 constexpr std::uint32_t kLiveStreamWords = 9;
 
-// Results of the extended capture (0 = success).
-constexpr std::int32_t kCaptureUnknownCamera = 1;
-constexpr std::int32_t kCaptureNoBuffer = 7;
+// The USB library's capture results, frame events and change event reach the application unchanged.
+static_assert(OPTIPORT_CAPTURE_DONE == LINKWELL_CAPTURE_DONE);
+static_assert(OPTIPORT_CAPTURE_UNKNOWN_CAMERA == LINKWELL_CAPTURE_UNKNOWN_CAMERA);
+static_assert(OPTIPORT_CAPTURE_DEVICE_BUSY == LINKWELL_CAPTURE_DEVICE_BUSY);
+static_assert(OPTIPORT_CAPTURE_WINDOW_REFUSED == LINKWELL_CAPTURE_WINDOW_REFUSED);
+static_assert(OPTIPORT_CAPTURE_NO_SATURATION_TABLE == LINKWELL_CAPTURE_NO_SATURATION_TABLE);
+static_assert(OPTIPORT_CAPTURE_NO_DEVICE == LINKWELL_CAPTURE_NO_DEVICE);
+static_assert(OPTIPORT_CAPTURE_NO_BUFFER == LINKWELL_CAPTURE_NO_BUFFER);
+static_assert(OPTIPORT_CAPTURE_START_REFUSED == LINKWELL_CAPTURE_START_REFUSED);
+static_assert(OPTIPORT_CAPTURE_READ_FAILED == LINKWELL_CAPTURE_READ_FAILED);
+static_assert(OPTIPORT_FRAME_DELIVERED == LINKWELL_FRAME_DELIVERED);
+static_assert(OPTIPORT_FRAME_NO_ROOM == LINKWELL_FRAME_NO_ROOM);
 
 }  // namespace
 
@@ -159,14 +168,14 @@ std::int32_t Front::lockFrames(const CameraDescriptor* camera, const FrameReques
 std::int32_t Front::lockFramesEx(const CameraDescriptor* camera, FrameRequestEx* request) {
     // 0 means success for this call, so every refusal answers one of the capture's error codes.
     if (busOf(camera) != Bus::Usb) {
-        return kCaptureUnknownCamera;
+        return OPTIPORT_CAPTURE_UNKNOWN_CAMERA;
     }
     if (!platform::isWritableRecord(request)) {
-        return kCaptureNoBuffer;
+        return OPTIPORT_CAPTURE_NO_BUFFER;
     }
     std::unique_ptr<CaptureParamEx> param(new (std::nothrow) CaptureParamEx{});
     if (param == nullptr) {
-        return kCaptureNoBuffer;
+        return OPTIPORT_CAPTURE_NO_BUFFER;
     }
     param->uTransfers = request->uTransfers;
     param->bRawTransfers = request->bRawTransfers;
